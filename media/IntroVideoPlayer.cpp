@@ -44,6 +44,11 @@ VideoSurface* IntroVideoPlayer::createSurface(QWidget* parent)
     if (!m_surface) {
         m_surface = new VideoSurface(parent);
         m_player->setVideoSink(m_surface->videoSink());
+        // The window owns the surface and may go first.
+        connect(m_surface, &QObject::destroyed, this, [this] {
+            m_player->setVideoSink(nullptr);
+            m_surface = nullptr;
+        });
     }
     return m_surface;
 }

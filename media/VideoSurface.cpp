@@ -1,6 +1,7 @@
 #include "media/VideoSurface.h"
 
 #include <QPainter>
+#include <QVideoFrame>
 #include <QVideoSink>
 
 namespace brindova {
@@ -11,8 +12,10 @@ VideoSurface::VideoSurface(QWidget* parent) : QWidget(parent), m_sink(new QVideo
     setAttribute(Qt::WA_OpaquePaintEvent);
     setContextMenuPolicy(Qt::NoContextMenu);
     setFocusPolicy(Qt::NoFocus);
-    connect(m_sink, &QVideoSink::videoFrameChanged, this, [this](const QVideoFrame& frame) {
-        m_frame = frame;
+    // The frame is fetched from the sink when painting, never taken from the signal: Qt 6.4's
+    // GStreamer backend signals a frame it has already freed when the player stops.
+    connect(m_sink, &QVideoSink::videoFrameChanged, this, [this] {
+        m_blank = false;
         update();
     });
 }
@@ -24,7 +27,7 @@ void VideoSurface::setFirstFrameObserver(std::function<void()> observer)
 
 void VideoSurface::clear()
 {
-    m_frame = QVideoFrame();
+    m_blank = true;
     m_shownFrame = false;
     update();
 }
@@ -32,14 +35,15 @@ void VideoSurface::clear()
 void VideoSurface::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    if (!m_frame.isValid()) {
+    QVideoFrame frame = m_blank ? QVideoFrame() : m_sink->videoFrame();
+    if (!frame.isValid()) {
         painter.fillRect(rect(), Qt::black);
         return;
     }
     QVideoFrame::PaintOptions options;
     options.aspectRatioMode = Qt::IgnoreAspectRatio;
     options.backgroundColor = Qt::black;
-    m_frame.paint(&painter, QRectF(rect()), options);
+    frame.paint(&painter, QRectF(rect()), options);
     if (!m_shownFrame) {
         m_shownFrame = true;
         if (m_firstFrameObserver)

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QVideoFrame>
 #include <QWidget>
 
 #include <functional>
@@ -27,7 +26,7 @@ protected:
 
 private:
     QVideoSink* m_sink;
-    QVideoFrame m_frame;
+    bool m_blank = true;
     bool m_shownFrame = false;
     std::function<void()> m_firstFrameObserver;
 };
