@@ -1,48 +1,74 @@
 #include "media/SoundOutput.h"
 
 #include "media/SoundClip.h"
-#include "media/SoundStream.h"
+#include "media/SoundMixer.h"
 
-#include <QAudioDevice>
-#include <QAudioFormat>
-#include <QAudioSink>
-#include <QMediaDevices>
+#include <pulse/error.h>
+#include <pulse/simple.h>
+
+#include <array>
 
 namespace brindova {
 
-SoundOutput::SoundOutput(SoundMixer& mixer, std::ostream& warnings,
-                         std::chrono::milliseconds bufferLength, QObject* parent)
-    : QObject(parent), m_stream(std::make_unique<SoundStream>(mixer))
+namespace {
+
+// The mix is written in pieces of 5 ms; the write blocks while the stream's buffer is full.
+constexpr std::size_t framesPerPiece = SoundClip::sampleRate / 200;
+
+} // namespace
+
+void SoundOutput::StreamDeleter::operator()(pa_simple* stream) const
 {
-    const QAudioDevice device = QMediaDevices::defaultAudioOutput();
-    if (device.isNull()) {
-        warnings << "brindova: no sound device: the game plays without sound" << std::endl;
+    pa_simple_free(stream);
+}
+
+SoundOutput::SoundOutput(SoundMixer& mixer, std::ostream& warnings,
+                         std::chrono::milliseconds bufferLength)
+    : m_mixer(mixer)
+{
+    pa_sample_spec format{};
+    format.format = PA_SAMPLE_S16LE;
+    format.rate = SoundClip::sampleRate;
+    format.channels = SoundClip::channelCount;
+
+    pa_buffer_attr buffer{};
+    buffer.maxlength = static_cast<std::uint32_t>(-1);
+    buffer.tlength = static_cast<std::uint32_t>(pa_usec_to_bytes(
+        static_cast<pa_usec_t>(std::chrono::microseconds(bufferLength).count()), &format));
+    buffer.prebuf = static_cast<std::uint32_t>(-1);
+    buffer.minreq = static_cast<std::uint32_t>(-1);
+    buffer.fragsize = static_cast<std::uint32_t>(-1);
+
+    int error = 0;
+    m_stream.reset(pa_simple_new(nullptr, "Brindova", PA_STREAM_PLAYBACK, nullptr, "game sounds",
+                                 &format, nullptr, &buffer, &error));
+    if (!m_stream) {
+        warnings << "brindova: no sound server (" << pa_strerror(error)
+                 << "): the game plays without sound" << std::endl;
         return;
     }
-    QAudioFormat format;
-    format.setSampleRate(SoundClip::sampleRate);
-    format.setChannelCount(SoundClip::channelCount);
-    format.setSampleFormat(QAudioFormat::Int16);
-
-    m_sink = new QAudioSink(device, format, this);
-    const auto bytesPerSecond = format.bytesForDuration(1'000'000);
-    m_sink->setBufferSize(static_cast<qsizetype>(bytesPerSecond * bufferLength.count() / 1000));
-    m_sink->start(m_stream.get());
-    if (m_sink->error() != QAudio::NoError) {
-        warnings << "brindova: the sound device \"" << device.description().toStdString()
-                 << "\" cannot be opened: the game plays without sound" << std::endl;
-    }
+    m_running = true;
+    m_thread = std::thread([this] { play(); });
 }
 
 SoundOutput::~SoundOutput()
 {
-    if (m_sink)
-        m_sink->stop();
+    m_running = false;
+    if (m_thread.joinable())
+        m_thread.join();
 }
 
-bool SoundOutput::isRunning() const
+void SoundOutput::play()
 {
-    return m_sink && m_sink->state() != QAudio::StoppedState;
+    std::array<std::int16_t, framesPerPiece * SoundClip::channelCount> piece{};
+    while (m_running) {
+        m_mixer.render(piece.data(), framesPerPiece);
+        int error = 0;
+        if (pa_simple_write(m_stream.get(), piece.data(), sizeof piece, &error) < 0) {
+            // The server has gone; the game goes on without sound.
+            m_running = false;
+        }
+    }
 }
 
 } // namespace brindova

@@ -1,36 +1,44 @@
 #pragma once
 
-#include <QObject>
-
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <ostream>
+#include <thread>
 
-class QAudioSink;
+struct pa_simple;
 
 namespace brindova {
 
 class SoundMixer;
-class SoundStream;
 
-// Plays the mix on the default sound device from start-up on, silence included, so that a
-// sound starts within one buffer of being played. Without a sound device the game is silent.
-class SoundOutput : public QObject {
+// Plays the mix on the default PulseAudio sink (PipeWire serves the same protocol) from a
+// thread of its own, silence included, from start-up to the end. The stream asks the server
+// for a total latency of `bufferLength`, so a sound is heard that long after it is played.
+// Without a sound server the game is silent.
+class SoundOutput {
 public:
     SoundOutput(SoundMixer& mixer, std::ostream& warnings,
-                std::chrono::milliseconds bufferLength = defaultBufferLength,
-                QObject* parent = nullptr);
-    ~SoundOutput() override;
+                std::chrono::milliseconds bufferLength = defaultBufferLength);
+    ~SoundOutput();
+    SoundOutput(const SoundOutput&) = delete;
+    SoundOutput& operator=(const SoundOutput&) = delete;
 
-    static constexpr std::chrono::milliseconds defaultBufferLength{30};
+    static constexpr std::chrono::milliseconds defaultBufferLength{40};
 
-    bool isRunning() const;
-    // The audio sink, for measuring; null without a sound device.
-    QAudioSink* sink() const { return m_sink; }
+    bool isRunning() const { return m_running; }
 
 private:
-    std::unique_ptr<SoundStream> m_stream;
-    QAudioSink* m_sink = nullptr;
+    struct StreamDeleter {
+        void operator()(pa_simple* stream) const;
+    };
+
+    void play();
+
+    SoundMixer& m_mixer;
+    std::unique_ptr<pa_simple, StreamDeleter> m_stream;
+    std::atomic<bool> m_running{false};
+    std::thread m_thread;
 };
 
 } // namespace brindova
