@@ -22,17 +22,19 @@ long minorPageFaults()
 
 // The store takes some 23 MB; on machines where touching fresh memory is slow (virtual machines
 // especially) the page faults are a good part of the time, so they are counted too.
+// The argument is the highest device pixel ratio of the screens: 1 prepares the normal set only,
+// 2 the double-density set as well.
 void loadAndPrepareEveryFrame(benchmark::State& state)
 {
     const long faultsBefore = minorPageFaults();
     for (auto _ : state) {
-        brindova::FigureStore store;
+        brindova::FigureStore store(qreal(state.range(0)));
         benchmark::DoNotOptimize(&store);
     }
     state.counters["page_faults"] = benchmark::Counter(double(minorPageFaults() - faultsBefore),
                                                        benchmark::Counter::kAvgIterations);
 }
-BENCHMARK(loadAndPrepareEveryFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(loadAndPrepareEveryFrame)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 } // namespace
 

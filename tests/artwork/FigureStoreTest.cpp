@@ -140,6 +140,21 @@ TEST_F(FigureStoreTest, AnswerIconIsTheAnswerImageScaledDownSmoothly)
         }
 }
 
+// On screens of normal density only, the store skips the double-density set and serves the
+// normal pictures at any ratio.
+TEST_F(FigureStoreTest, StoreForNormalScreensServesNormalPicturesAtEveryRatio)
+{
+    const FigureStore normalOnly(1.0);
+    for (FigureCode code = 0; code < figureCodeCount; ++code)
+        for (int f = 0; f < 6; ++f) {
+            const QPixmap& frame = normalOnly.frame(code, f, 2.0);
+            EXPECT_EQ(frame.size(), QSize(120, 120));
+            EXPECT_EQ(frame.devicePixelRatio(), 1.0);
+            EXPECT_EQ(frame.toImage(), store->frame(code, f, 1.0).toImage()) << "code " << code << ", frame " << f;
+        }
+    EXPECT_EQ(normalOnly.answerIcon(3, 2.0).size(), QSize(36, 36));
+}
+
 TEST_F(FigureStoreTest, LookupOutsideTheStoreIsAnInternalFault)
 {
     EXPECT_THROW(store->picture(0, 0), InternalFault);

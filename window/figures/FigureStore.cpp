@@ -63,9 +63,12 @@ QPixmap pixmapOf(QImage image)
 
 } // namespace
 
-FigureStore::FigureStore()
-    : m_densities{load(1), load(2)}
+FigureStore::FigureStore(qreal highestDevicePixelRatio)
+    : m_hasDoubleDensity(highestDevicePixelRatio > 1.0)
 {
+    m_densities[0] = load(1);
+    if (m_hasDoubleDensity)
+        m_densities[1] = load(2);
 }
 
 FigureStore::Density FigureStore::load(int ratio)
@@ -94,7 +97,7 @@ FigureStore::Density FigureStore::load(int ratio)
 
 const FigureStore::Density& FigureStore::densityFor(qreal devicePixelRatio) const
 {
-    return m_densities[devicePixelRatio > 1.0 ? 1 : 0];
+    return m_densities[devicePixelRatio > 1.0 && m_hasDoubleDensity ? 1 : 0];
 }
 
 const QPixmap& FigureStore::picture(int arrayNumber, int element, qreal devicePixelRatio) const

@@ -21,8 +21,11 @@ public:
     static constexpr int answerImageSize = 36; // logical pixels of an image in the answer grid
 
     // Loads the pictures built into the program and prepares all frames; needs a
-    // QGuiApplication. Throws std::runtime_error naming a picture that cannot be loaded.
-    FigureStore();
+    // QGuiApplication. The double-density set, four fifths of the work and of the 23 MB, is
+    // prepared only when `highestDevicePixelRatio` is above 1: pass qGuiApp->devicePixelRatio(),
+    // the highest ratio of all screens. Without that set, lookups at a higher ratio get the
+    // normal pictures. Throws std::runtime_error naming a picture that cannot be loaded.
+    explicit FigureStore(qreal highestDevicePixelRatio = 2.0);
 
     // Element `element` (0..5) of the store array Picture<arrayNumber> (1..16), which holds the
     // frames of figure code arrayNumber - 1.
@@ -49,7 +52,8 @@ private:
     static Density load(int ratio);
     const Density& densityFor(qreal devicePixelRatio) const;
 
-    std::array<Density, 2> m_densities;
+    std::array<Density, 2> m_densities; // normal, then double density
+    bool m_hasDoubleDensity;
 };
 
 } // namespace brindova
