@@ -20,6 +20,7 @@ enum Exit { valid = 0, rejected = 1, wrongUsage = 2 };
 constexpr std::string_view usageText =
     "usage: brindova-code decode [--require-signed] CODE\n"
     "       brindova-code make TEXT\n"
+    "       brindova-code new-key FILE\n"
     "The key that signs and checks codes is read from the file named by BRINDOVA_RESULT_KEY_FILE.\n";
 
 int fail(Exit exit, std::string_view reason)
@@ -99,6 +100,18 @@ int makeCommand(const std::vector<std::string_view>& words)
     }
 }
 
+int newKeyCommand(const std::vector<std::string_view>& words)
+{
+    if (words.size() != 1)
+        return usage();
+    try {
+        writeNewKeyFile(std::string(words.front()));
+        return valid;
+    } catch (const KeyError& fault) {
+        return fail(wrongUsage, fault.what());
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -111,6 +124,8 @@ int main(int argc, char** argv)
         return decodeCommand(words);
     if (command == "make")
         return makeCommand(words);
+    if (command == "new-key")
+        return newKeyCommand(words);
     if (command == "--help" || command == "-h") {
         std::cout << usageText;
         return valid;

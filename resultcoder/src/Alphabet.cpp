@@ -47,7 +47,7 @@ std::optional<std::uint8_t> symbolValue(char letter)
 
 bool isSeparator(char letter)
 {
-    return letter == '-' || letter == ' ';
+    return letter == '-' || letter == ' ' || letter == '\t' || letter == '\r' || letter == '\n';
 }
 
 std::string groupedLetters(const Symbols& symbols)

@@ -80,8 +80,10 @@ Unpacked unpackContent(const Symbols& symbols)
     if (symbols.size() * bitsPerSymbol < headerBits)
         return unpacked;
     BitReader reader(symbols);
-    if (reader.read(versionBits) != formatVersion) {
-        unpacked.fault = LayoutFault::OtherVersion;
+    // Version 0 is never written: a run of zeros, which passes any weighted check, is no code.
+    const auto version = reader.read(versionBits);
+    if (version != formatVersion) {
+        unpacked.fault = version > formatVersion ? LayoutFault::OtherVersion : LayoutFault::Malformed;
         return unpacked;
     }
     const auto form = static_cast<Form>(reader.read(1));

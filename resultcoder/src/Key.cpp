@@ -3,6 +3,10 @@
 #include "resultcoder/Error.h"
 
 #include <openssl/crypto.h>
+#include <openssl/rand.h>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -109,6 +113,31 @@ Key readKeyFile(const std::string& path)
         return Key::fromHex(trimmed(std::string_view(buffer.data(), length)));
     } catch (const KeyError& fault) {
         throw KeyError("the key file " + path + " holds no usable key: " + fault.what());
+    }
+}
+
+void writeNewKeyFile(const std::string& path)
+{
+    std::array<unsigned char, Key::size> bytes{};
+    if (RAND_bytes(bytes.data(), static_cast<int>(bytes.size())) != 1)
+        throw KeyError("the random generator could not make a key");
+    constexpr std::string_view digits = "0123456789abcdef";
+    WipedBuffer text(hexDigits + 1);
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        text.data()[2 * i] = digits[bytes[i] >> 4];
+        text.data()[2 * i + 1] = digits[bytes[i] & 0x0F];
+    }
+    text.data()[hexDigits] = '\n';
+    OPENSSL_cleanse(bytes.data(), bytes.size());
+
+    const int file = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (file < 0)
+        throw KeyError("cannot create the key file " + path + ": " + std::strerror(errno));
+    const bool written = ::write(file, text.data(), hexDigits + 1) == static_cast<ssize_t>(hexDigits + 1);
+    const int writeError = errno;
+    if (::close(file) != 0 || !written) {
+        ::unlink(path.c_str());
+        throw KeyError("cannot write the key file " + path + ": " + std::strerror(written ? errno : writeError));
     }
 }
 

@@ -33,7 +33,7 @@ struct Decoded {
     std::optional<GameResult> result;                // when the text is a game result
 };
 
-// Reads a code, ignoring case, dashes and blanks, and taking O for 0 and I or L for 1.
+// Reads a code, ignoring case, dashes, blanks and line ends, and taking O for 0 and I or L for 1.
 RESULTCODER_EXPORT Decoded decode(std::string_view code, const std::optional<Key>& key);
 
 } // namespace brindova::resultcoder

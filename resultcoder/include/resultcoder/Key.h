@@ -37,6 +37,9 @@ private:
 // Reads a key file: 64 hex digits, blanks and line ends around them allowed.
 RESULTCODER_EXPORT Key readKeyFile(const std::string& path);
 
+// Writes a new random key to a new file that only its owner may read; never overwrites a file.
+RESULTCODER_EXPORT void writeNewKeyFile(const std::string& path);
+
 // The key named by keyFileVariable, or none when the variable is unset or empty.
 RESULTCODER_EXPORT std::optional<Key> keyFromEnvironment();
 
