@@ -20,15 +20,14 @@ std::string Coder::MakeCode(std::string text)
     if (text.size() > largestText)
         throw Error("the text is " + std::to_string(text.size()) + " bytes long; a code holds at most "
                     + std::to_string(largestText));
-    if (m_fromEnvironment) {
-        m_key = keyFromEnvironment();
-        m_day = std::chrono::floor<std::chrono::days>(std::chrono::system_clock::now());
-    }
+    const std::optional<Key> key = m_fromEnvironment ? keyFromEnvironment() : m_key;
+    const std::chrono::sys_days day =
+        m_fromEnvironment ? std::chrono::floor<std::chrono::days>(std::chrono::system_clock::now()) : m_day;
 
     CodeContent content;
-    content.kind = m_key ? Kind::Signed : Kind::IntegrityOnly;
-    content.dayNumber = dayNumberOf(m_day);
-    content.tag = computeTag(m_key ? std::span<const unsigned char>(m_key->bytes()) : publicIntegrityKey(),
+    content.kind = key ? Kind::Signed : Kind::IntegrityOnly;
+    content.dayNumber = dayNumberOf(day);
+    content.tag = computeTag(key ? std::span<const unsigned char>(key->bytes()) : publicIntegrityKey(),
                              formatVersion, content.kind, content.dayNumber, text);
     content.text = std::move(text);
 

@@ -11,7 +11,7 @@
 namespace brindova::resultcoder {
 
 // Turns a text into a code of Crockford base-32 symbols in dashed groups of five, such as
-// "8D3QH-0ZK7M-WC1RT-5N9XE". A game result ("p: 12 20") makes 20 symbols; any other text is coded
+// "823C0-R19A8-71VRV-APDTS". A game result ("p: 12 20") makes 20 symbols; any other text is coded
 // byte by byte. The code carries the text, the date of play, a 56-bit HMAC-SHA-256 tag and a
 // check symbol that catches every mistyped symbol and every swap of two neighbours.
 class RESULTCODER_EXPORT Coder {
