@@ -1,7 +1,5 @@
 #include "sim/ScriptReader.h"
 
-#include "sim/JsonText.h"
-
 #include <algorithm>
 #include <charconv>
 #include <vector>
@@ -23,6 +21,19 @@ std::vector<std::string_view> wordsOf(std::string_view line)
         position = end;
     }
     return words;
+}
+
+// A word of the line as the message shows it: in quotes, control characters (a NUL would cut
+// the message short) shown as U+FFFD, and cut short when it is long.
+std::string quotedWord(std::string_view word)
+{
+    constexpr std::size_t longest = 40;
+    std::string shown = "\"";
+    for (const char c : word.substr(0, longest)) {
+        const bool control = static_cast<unsigned char>(c) < 0x20 || c == 0x7f;
+        shown += control ? std::string("\xEF\xBF\xBD") : std::string(1, c);
+    }
+    return shown + (word.size() > longest ? "...\"" : "\"");
 }
 
 [[noreturn]] void fail(const std::string& message)
@@ -67,10 +78,10 @@ ScriptCommand readClick(const std::vector<std::string_view>& words)
         expectWordCount(words, 3, "click Image1 <0..15>");
         const std::optional<std::int64_t> index = wholeNumber(words[2], 0, 15);
         if (!index)
-            fail("the index of Image1 must be a whole number 0..15, not " + jsonQuoted(words[2]));
+            fail("the index of Image1 must be a whole number 0..15, not " + quotedWord(words[2]));
         return ScriptCommand::clickImage1(static_cast<int>(*index));
     }
-    fail("cannot click " + jsonQuoted(control) + ": the clickable controls are Label4, Command1 and Image1");
+    fail("cannot click " + quotedWord(control) + ": the clickable controls are Label4, Command1 and Image1");
 }
 
 ScriptCommand readWait(const std::vector<std::string_view>& words)
@@ -79,7 +90,7 @@ ScriptCommand readWait(const std::vector<std::string_view>& words)
     const std::optional<std::int64_t> milliseconds = wholeNumber(words[1], 0, longestWait);
     if (!milliseconds)
         fail("\"wait\" needs a whole number of milliseconds 0.." + std::to_string(longestWait) + ", not "
-             + jsonQuoted(words[1]));
+             + quotedWord(words[1]));
     return ScriptCommand::wait(*milliseconds);
 }
 
@@ -91,7 +102,7 @@ ScriptCommand readClock(const std::vector<std::string_view>& words)
     const auto result = std::from_chars(word.data(), word.data() + word.size(), seconds, std::chars_format::fixed);
     const bool whole = result.ec == std::errc() && result.ptr == word.data() + word.size();
     if (!whole || !(seconds >= 0 && seconds < secondsPerDay))
-        fail("\"clock\" needs the seconds since midnight, a number from 0 to below 86400, not " + jsonQuoted(word));
+        fail("\"clock\" needs the seconds since midnight, a number from 0 to below 86400, not " + quotedWord(word));
     return ScriptCommand::clock(seconds + 0.0);  // "-0" reads as 0
 }
 
@@ -130,7 +141,7 @@ std::optional<ScriptCommand> readScriptLine(std::string_view line)
             fail("\"fail\" takes the form \"fail makecode\"");
         return ScriptCommand::failMakeCode();
     }
-    fail("unknown command " + jsonQuoted(name)
+    fail("unknown command " + quotedWord(name)
          + "; the commands are load, click, end, wait, state, clock and fail");
 }
 

@@ -93,8 +93,9 @@ TEST(ScriptReaderTest, RejectsMalformedLinesWithAMessageThatNamesTheFault)
         {"clock nan", "not \"nan\""},
         {"fail", "\"fail makecode\""},
         {"fail window", "\"fail makecode\""},
-        {"\xff\xfe", "unknown command \"\xEF\xBF\xBD\xEF\xBF\xBD\""},
-        {std::string("lo\0ad", 5), "unknown command \"lo\\u0000ad\""},
+        {"\xff\xfe", "unknown command \"\xff\xfe\""},
+        {std::string("lo\0ad", 5), "unknown command \"lo\xEF\xBF\xBD" "ad\""},
+        {std::string(100, 'x'), "unknown command \"" + std::string(40, 'x') + "...\""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
