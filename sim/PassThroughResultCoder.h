@@ -4,8 +4,8 @@
 
 namespace brindova {
 
-// Stands in for the result coder library until it is part of the build: the code is the
-// result text itself.
+// A result coder whose code is the result text itself, so that a traced game does not depend on
+// the date or a key: for tests and benchmarks.
 class PassThroughResultCoder {
 public:
     std::string MakeCode(std::string text) { return text; }
