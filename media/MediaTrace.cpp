@@ -22,7 +22,8 @@ MediaTrace::MediaTrace(std::ostream& out) : MediaTrace(out, traceRequested()) {}
 
 MediaTrace::MediaTrace(std::ostream& out, bool enabled) : m_out(out), m_enabled(enabled) {}
 
-void MediaTrace::log(Player player, std::string_view event, std::string_view argument) const
+void MediaTrace::log(Player player, std::string_view event, std::string_view argument,
+                     std::string_view note) const
 {
     if (!m_enabled)
         return;
@@ -33,6 +34,8 @@ void MediaTrace::log(Player player, std::string_view event, std::string_view arg
          << milliseconds % 1000 << ' ' << nameOf(player) << ' ' << event;
     if (!argument.empty() || event == "setFileName")
         line << " \"" << argument << '"';
+    if (!note.empty())
+        line << ' ' << note;
     line << '\n';
     // The mix may report from the sound thread while the window's thread logs a call.
     static std::mutex mutex;

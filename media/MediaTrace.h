@@ -13,13 +13,15 @@ namespace brindova {
 // variable BRINDOVA_MEDIA_TRACE is set and not empty. Each line carries the wall-clock time in
 // seconds, to line it up with a recording:
 //   brindova-media 1718000000.123 mp openAndPlay "correct.mp3"
+//   brindova-media 1718000000.127 mp sounds "correct.mp3" heard-in 31.2 ms
 class MediaTrace {
 public:
     explicit MediaTrace(std::ostream& out);
     MediaTrace(std::ostream& out, bool enabled);
 
     bool enabled() const { return m_enabled; }
-    void log(Player player, std::string_view event, std::string_view argument) const;
+    void log(Player player, std::string_view event, std::string_view argument,
+             std::string_view note = {}) const;
 
 private:
     std::ostream& m_out;

@@ -10,7 +10,9 @@
 
 #include <QCoreApplication>
 
+#include <iomanip>
 #include <iostream>
+#include <sstream>
 
 namespace brindova {
 
@@ -33,8 +35,14 @@ QtMediaHost::QtMediaHost(MediaFileLocator locator, std::ostream& warnings,
 {
     m_sounds->preload(gameSounds());
     if (m_trace->enabled()) {
-        m_mixer->setStartObserver([trace = m_trace.get()](Player player, const std::string& name) {
-            trace->log(player, "sounds", name);
+        // Told on the sound thread as the sound's first piece goes to the server, which plays
+        // it after the stream's latency.
+        m_mixer->setStartObserver([trace = m_trace.get(), output = m_output.get()](
+                                      Player player, const std::string& name) {
+            std::ostringstream note;
+            note << "heard-in " << std::fixed << std::setprecision(1)
+                 << output->latency().count() / 1000.0 << " ms";
+            trace->log(player, "sounds", name, note.str());
         });
     }
 }

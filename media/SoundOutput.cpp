@@ -68,6 +68,9 @@ void SoundOutput::play()
             // The server has gone; the game goes on without sound.
             m_running = false;
         }
+        const pa_usec_t latency = pa_simple_get_latency(m_stream.get(), &error);
+        if (latency != static_cast<pa_usec_t>(-1))
+            m_latency = static_cast<std::int64_t>(latency);
     }
 }
 

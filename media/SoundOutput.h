@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <memory>
 #include <ostream>
 #include <thread>
@@ -27,6 +28,9 @@ public:
     static constexpr std::chrono::milliseconds defaultBufferLength{40};
 
     bool isRunning() const { return m_running; }
+    // How long after it is written the mix is heard, as the sound server last reported it:
+    // what a sound that starts in the next piece of the mix waits to be heard.
+    std::chrono::microseconds latency() const { return std::chrono::microseconds(m_latency.load()); }
 
 private:
     struct StreamDeleter {
@@ -38,6 +42,7 @@ private:
     SoundMixer& m_mixer;
     std::unique_ptr<pa_simple, StreamDeleter> m_stream;
     std::atomic<bool> m_running{false};
+    std::atomic<std::int64_t> m_latency{0};
     std::thread m_thread;
 };
 

@@ -1,13 +1,17 @@
-// Checks a recorded game against the trace of its player calls: for every sound the trace says
-// was played, finds where that sound begins in the recording and prints how long after the call
-// it was heard; for the heartbeat, checks every cycle from game start to its stop, and that it
-// is silent after. Sounds are found by matching the start of the decoded file (at the players'
-// volume) against the recording, so they are found under the heartbeat too.
+// Checks a recorded game against the trace of its player calls:
+//   - every sound the trace says was played is in the recording where the call put it: the
+//     start of the decoded file (at the players' volume) is matched against the recording, so
+//     it is found under the heartbeat too. A null sink hands its monitor the sound in blocks of
+//     its latency, so the recording places a sound only to within some tens of milliseconds;
+//   - how long after its call each sound was heard, from the trace: the moment its first piece
+//     went to the sound server plus the stream's latency the server reported then;
+//   - the heartbeat: every 0.9 s cycle from its start to its stop follows the one before without
+//     a gap, and none follows the stop.
 //
 //   check_game_sound TRACE RECORDING.raw MEDIA_FOLDER
 //
-// Exit status 0 when every sound was found within 50 ms of its call and the heartbeat never
-// missed a beat, 1 otherwise.
+// Exit status 0 when every sound was found in its place and heard within 50 ms of its call, and
+// the heartbeat never missed a beat; 1 otherwise.
 
 #include "media/Mp3Decoder.h"
 #include "media/Volume.h"
@@ -35,6 +39,8 @@ struct Call {
     std::string player;
     std::string event;
     std::string file;
+    // For "sounds": how long the server said it would take to be heard.
+    double heardIn = 0;
 };
 
 std::vector<Call> readTrace(const std::string& path)
@@ -53,6 +59,9 @@ std::vector<Call> readTrace(const std::string& path)
         const auto close = rest.rfind('"');
         if (open != std::string::npos && close > open)
             call.file = rest.substr(open + 1, close - open - 1);
+        const auto note = rest.find("heard-in ");
+        if (note != std::string::npos)
+            call.heardIn = std::stod(rest.substr(note + 9)) / 1000;
         calls.push_back(call);
     }
     return calls;
@@ -146,28 +155,35 @@ int main(int argc, char** argv)
     std::map<std::string, std::vector<float>> starts;
     std::vector<double> onsets;
 
-    std::printf("  time  player        call            file           heard after  match\n");
-    for (const auto& call : calls) {
-        std::printf("%6.2f  %-12s  %-14s  %-13s", call.time - origin, call.player.c_str(),
-                    call.event.c_str(), call.file.c_str());
-        if (call.event == "openAndPlay" && call.player != "MediaPlayer1") {
-            auto& pattern = starts[call.file];
-            if (pattern.empty())
-                pattern = soundStart(folder, call.file, 13230);
-            // The first 0.3 s of the sound, found under whatever else is playing.
-            const auto match = bestMatch(recording, pattern, call.time - 0.010, call.time + 0.2);
-            if (match && match->score > 0.5 && match->time - call.time <= onsetLimit) {
-                std::printf("  %6.1f ms    %.2f\n", (match->time - call.time) * 1000, match->score);
-                onsets.push_back((match->time - call.time) * 1000);
-            } else if (match && match->score > 0.5) {
-                std::printf("  %6.1f ms    %.2f  LATE\n", (match->time - call.time) * 1000, match->score);
-                allFound = false;
-            } else {
-                std::printf("  NOT HEARD\n");
-                allFound = false;
-            }
-        } else {
+    std::printf("  time  player        call            file           in recording     heard after call\n");
+    for (auto call = calls.begin(); call != calls.end(); ++call) {
+        std::printf("%6.2f  %-12s  %-14s  %-13s", call->time - origin, call->player.c_str(),
+                    call->event.c_str(), call->file.c_str());
+        if (call->event != "openAndPlay" || call->player == "MediaPlayer1") {
             std::printf("\n");
+            continue;
+        }
+        auto& pattern = starts[call->file];
+        if (pattern.empty())
+            pattern = soundStart(folder, call->file, 13230);
+        // The first 0.3 s of the sound, found under whatever else is playing.
+        const auto match = bestMatch(recording, pattern, call->time - 0.06, call->time + 0.3);
+        const bool inPlace = match && match->score > 0.5 && match->time - call->time < 0.1;
+        if (inPlace)
+            std::printf("  %+6.0f ms %.2f", (match->time - call->time) * 1000, match->score);
+        else
+            std::printf("  MISSING        ");
+        const auto sounded = std::find_if(std::next(call), calls.end(), [&](const Call& later) {
+            return later.player == call->player && later.event == "sounds" && later.file == call->file;
+        });
+        if (sounded != calls.end()) {
+            const double onset = sounded->time + sounded->heardIn - call->time;
+            onsets.push_back(onset * 1000);
+            std::printf("  %6.1f ms%s\n", onset * 1000, onset <= onsetLimit ? "" : "  LATE");
+            allFound = allFound && inPlace && onset <= onsetLimit;
+        } else {
+            std::printf("  never sounded\n");
+            allFound = false;
         }
     }
 
@@ -182,37 +198,46 @@ int main(int argc, char** argv)
     if (heartOpen != calls.end() && heartStop != calls.end()) {
         // The first 0.1 s of a cycle: its first thump.
         const auto beatStart = soundStart(folder, "heart.mp3", 4410);
-        const auto first = bestMatch(recording, beatStart, heartOpen->time - 0.01, heartOpen->time + 0.2);
+        const auto first = bestMatch(recording, beatStart, heartOpen->time - 0.06, heartOpen->time + 0.3);
         int cycles = 0;
-        int misplaced = 0;
-        double worstShift = 0;
+        std::vector<double> gaps;
         double worstScore = 1;
-        for (double expected = first ? first->time : heartOpen->time;
-             expected + 0.9 < heartStop->time; expected += 0.9) {
-            const auto beat = bestMatch(recording, beatStart, expected - 0.005, expected + 0.005);
-            ++cycles;
+        double beatTime = first ? first->time : heartOpen->time;
+        while (beatTime + 2 * 0.9 < heartStop->time) {
+            const double expected = beatTime + 0.9;
+            auto beat = bestMatch(recording, beatStart, expected - 0.010, expected + 0.010);
             if (!beat || beat->score < 0.5) {
-                ++misplaced;
-                continue;
+                // Not where the loop puts it: find it again, and count the difference as a gap.
+                beat = bestMatch(recording, beatStart, expected - 0.010, expected + 0.45);
+                if (!beat || beat->score < 0.5)
+                    break;
             }
-            worstShift = std::max(worstShift, std::abs(beat->time - expected) * 1000);
+            ++cycles;
+            if (std::abs(beat->time - expected) > 0.001)
+                gaps.push_back((beat->time - expected) * 1000);
             worstScore = std::min(worstScore, beat->score);
-            expected = beat->time;
+            beatTime = beat->time;
         }
-        std::printf("\nheartbeat: %d cycles from %.2f s to %.2f s, %d not where the loop puts them, "
-                    "largest shift %.2f ms, weakest match %.2f\n",
-                    cycles, heartOpen->time - origin, heartStop->time - origin, misplaced, worstShift,
-                    worstScore);
+        const int expectedCycles = static_cast<int>((heartStop->time - heartOpen->time) / 0.9) - 1;
+        std::printf("\nheartbeat: %d cycles followed one another from %.2f s to %.2f s (%d expected), "
+                    "weakest match %.2f; gaps at the loop point: %zu",
+                    cycles, heartOpen->time - origin, heartStop->time - origin, expectedCycles,
+                    worstScore, gaps.size());
+        for (double gap : gaps)
+            std::printf(" %.1f ms", gap);
+        std::printf("\n");
+        if (!gaps.empty() || cycles < expectedCycles - 1)
+            allFound = false;
         const auto residueStart = bestMatch(recording, beatStart, heartStop->time + 0.5,
                                             heartStop->time + 3.0);
         std::printf("heartbeat after its stop: best match %.2f (a beat would match above 0.5)\n",
                     residueStart ? residueStart->score : 0.0);
-        if (misplaced > 0 || (residueStart && residueStart->score > 0.5))
+        if (residueStart && residueStart->score > 0.5)
             allFound = false;
     }
     if (!onsets.empty()) {
         std::sort(onsets.begin(), onsets.end());
-        std::printf("sound onsets in the game: %zu sounds, median %.1f ms, worst %.1f ms\n", onsets.size(),
+        std::printf("heard after the call: %zu sounds, median %.1f ms, worst %.1f ms\n", onsets.size(),
                     onsets[onsets.size() / 2], onsets.back());
     }
     std::printf("%s\n", allFound ? "every sound was heard in its place" : "SOME SOUNDS WERE NOT HEARD IN THEIR PLACE");

@@ -11,6 +11,7 @@
 #include "SinkRecorder.h"
 
 #include "media/IntroVideoPlayer.h"
+#include "media/SoundMixer.h"
 #include "media/SoundOutput.h"
 #include "media/QtMediaHost.h"
 #include "media/SoundClip.h"
@@ -31,6 +32,7 @@
 #include <cstdlib>
 #include <iostream>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <sstream>
 
@@ -127,7 +129,15 @@ private:
     QAudioOutput m_mp2Output;
 };
 
-void measureOnsets(SoundPlayers& players, SinkRecorder& recording, int trials, const char* label)
+// The game's players also tell when a sound's first piece went to the server and how long the
+// server said it would take to be heard: the onset by the server's own account, which does not
+// depend on how the null sink hands its monitor the sound.
+struct ServerAccount {
+    std::vector<std::pair<double, double>> starts; // wall-clock time, latency in seconds
+};
+
+void measureOnsets(SoundPlayers& players, SinkRecorder& recording, int trials, const char* label,
+                   ServerAccount* account = nullptr)
 {
     std::map<std::string, Figures> delays;
     int missed = 0;
@@ -155,8 +165,19 @@ void measureOnsets(SoundPlayers& players, SinkRecorder& recording, int trials, c
         for (double value : figures.values)
             all.add(value);
     }
-    std::printf("%-14s onset all sounds     median %6.1f ms  worst %6.1f ms  missed first plays: %d of %zu\n",
+    std::printf("%-14s onset all sounds     median %6.1f ms  worst %6.1f ms  missed first plays: %d of %zu"
+                "  (recorded from the sink's monitor)\n",
                 label, all.median(), all.worst(), missed, calls.size());
+    if (account && account->starts.size() >= calls.size()) {
+        Figures served;
+        const auto first = account->starts.end() - static_cast<std::ptrdiff_t>(calls.size());
+        for (std::size_t i = 0; i < calls.size(); ++i)
+            served.add(((first + static_cast<std::ptrdiff_t>(i))->first
+                        + (first + static_cast<std::ptrdiff_t>(i))->second - calls[i].second) * 1000);
+        std::printf("%-14s onset all sounds     median %6.1f ms  best %6.1f ms  worst %6.1f ms"
+                    "  (sent to the server + its reported latency)\n",
+                    label, served.median(), served.best(), served.worst());
+    }
 }
 
 void measureHeartLoop(SoundPlayers& players, SinkRecorder& recording, int cycles, const char* label)
@@ -238,7 +259,15 @@ int main(int argc, char** argv)
     runEventsFor(1000ms);
     {
         GamePlayers players(host.players());
-        measureOnsets(players, recording, trials, "game players");
+        ServerAccount account;
+        std::mutex accountLock;
+        host.mixer().setStartObserver([&](Player player, const std::string&) {
+            if (player != Player::mp)
+                return;
+            const std::lock_guard lock(accountLock);
+            account.starts.emplace_back(wallClock(), host.soundOutput().latency().count() / 1e6);
+        });
+        measureOnsets(players, recording, trials, "game players", &account);
         measureHeartLoop(players, recording, 10, "game players");
     }
     if (!onlyGame) {
