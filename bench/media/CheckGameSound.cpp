@@ -106,6 +106,7 @@ std::vector<float> soundStart(const std::string& folder, const std::string& name
 }
 
 struct Match {
+    std::size_t index;
     double time;
     double score; // the normalised correlation of recording and sound, 1 at best
 };
@@ -130,7 +131,7 @@ std::optional<Match> bestMatch(const Recording& recording, const std::vector<flo
         }
         const double score = heard > 0 ? product / std::sqrt(heard * energy) : 0;
         if (!best || score > best->score)
-            best = Match{recording.timeOf(lag), score};
+            best = Match{lag, recording.timeOf(lag), score};
     }
     return best;
 }
@@ -155,6 +156,69 @@ int main(int argc, char** argv)
     std::map<std::string, std::vector<float>> starts;
     std::vector<double> onsets;
 
+    Recording alone = recording;
+    // The heartbeat: from its open to its stop every 0.9 s cycle must be where the last one
+    // ended, and after the stop it must be gone.
+    const auto heartOpen = std::find_if(calls.begin(), calls.end(), [](const Call& c) {
+        return c.player == "mp2" && c.event == "openAndPlay";
+    });
+    const auto heartStop = std::find_if(calls.begin(), calls.end(), [](const Call& c) {
+        return c.player == "mp2" && c.event == "stop";
+    });
+    if (heartOpen != calls.end() && heartStop != calls.end()) {
+        // The first 0.1 s of a cycle: its first thump.
+        const auto beatStart = soundStart(folder, "heart.mp3", 4410);
+        const auto first = bestMatch(recording, beatStart, heartOpen->time - 0.06, heartOpen->time + 0.3);
+        const auto cycle = soundStart(folder, "heart.mp3", 39690);
+        int cycles = 0;
+        std::vector<std::size_t> beats;
+        std::vector<double> gaps;
+        double worstScore = 1;
+        double beatTime = first ? first->time : heartOpen->time;
+        if (first && first->score >= 0.5)
+            beats.push_back(first->index);
+        while (beatTime + 2 * 0.9 < heartStop->time) {
+            const double expected = beatTime + 0.9;
+            auto beat = bestMatch(recording, beatStart, expected - 0.010, expected + 0.010);
+            if (!beat || beat->score < 0.5) {
+                // Not where the loop puts it: find it again, and count the difference as a gap.
+                beat = bestMatch(recording, beatStart, expected - 0.010, expected + 0.45);
+                if (!beat || beat->score < 0.5)
+                    break;
+            }
+            ++cycles;
+            if (std::abs(beat->time - expected) > 0.001)
+                gaps.push_back((beat->time - expected) * 1000);
+            worstScore = std::min(worstScore, beat->score);
+            beatTime = beat->time;
+            beats.push_back(beat->index);
+        }
+        const int expectedCycles = static_cast<int>((heartStop->time - heartOpen->time) / 0.9) - 1;
+        std::printf("heartbeat: %d cycles followed one another from %.2f s to %.2f s (%d expected), "
+                    "weakest match %.2f; gaps at the loop point: %zu",
+                    cycles, heartOpen->time - origin, heartStop->time - origin, expectedCycles,
+                    worstScore, gaps.size());
+        for (double gap : gaps)
+            std::printf(" %.1f ms", gap);
+        std::printf("\n");
+        if (!gaps.empty() || cycles < expectedCycles - 1)
+            allFound = false;
+        // The heartbeat taken out of the recording, so the other sounds stand alone: whole
+        // cycles from each beat found, and the last one as far as the stop.
+        if (!beats.empty())
+            beats.push_back(beats.back() + cycle.size());
+        const std::size_t stopIndex = recording.indexAt(heartStop->time);
+        for (const std::size_t beat : beats) {
+            for (std::size_t i = 0; i < cycle.size() && beat + i < std::min(stopIndex, recording.samples.size()); ++i)
+                alone.samples[beat + i] -= cycle[i];
+        }
+        const auto residueStart = bestMatch(recording, beatStart, heartStop->time + 0.5,
+                                            heartStop->time + 3.0);
+        std::printf("heartbeat after its stop: best match %.2f (a beat would match above 0.5)\n\n",
+                    residueStart ? residueStart->score : 0.0);
+        if (residueStart && residueStart->score > 0.5)
+            allFound = false;
+    }
     std::printf("  time  player        call            file           in recording     heard after call\n");
     for (auto call = calls.begin(); call != calls.end(); ++call) {
         std::printf("%6.2f  %-12s  %-14s  %-13s", call->time - origin, call->player.c_str(),
@@ -166,8 +230,8 @@ int main(int argc, char** argv)
         auto& pattern = starts[call->file];
         if (pattern.empty())
             pattern = soundStart(folder, call->file, 13230);
-        // The first 0.3 s of the sound, found under whatever else is playing.
-        const auto match = bestMatch(recording, pattern, call->time - 0.06, call->time + 0.3);
+        // The first 0.3 s of the sound, found where the call put it.
+        const auto match = bestMatch(call->player == "mp2" ? recording : alone, pattern, call->time - 0.06, call->time + 0.3);
         const bool inPlace = match && match->score > 0.5 && match->time - call->time < 0.1;
         if (inPlace)
             std::printf("  %+6.0f ms %.2f", (match->time - call->time) * 1000, match->score);
@@ -187,54 +251,6 @@ int main(int argc, char** argv)
         }
     }
 
-    // The heartbeat: from its open to its stop every 0.9 s cycle must be where the last one
-    // ended, and after the stop it must be gone.
-    const auto heartOpen = std::find_if(calls.begin(), calls.end(), [](const Call& c) {
-        return c.player == "mp2" && c.event == "openAndPlay";
-    });
-    const auto heartStop = std::find_if(calls.begin(), calls.end(), [](const Call& c) {
-        return c.player == "mp2" && c.event == "stop";
-    });
-    if (heartOpen != calls.end() && heartStop != calls.end()) {
-        // The first 0.1 s of a cycle: its first thump.
-        const auto beatStart = soundStart(folder, "heart.mp3", 4410);
-        const auto first = bestMatch(recording, beatStart, heartOpen->time - 0.06, heartOpen->time + 0.3);
-        int cycles = 0;
-        std::vector<double> gaps;
-        double worstScore = 1;
-        double beatTime = first ? first->time : heartOpen->time;
-        while (beatTime + 2 * 0.9 < heartStop->time) {
-            const double expected = beatTime + 0.9;
-            auto beat = bestMatch(recording, beatStart, expected - 0.010, expected + 0.010);
-            if (!beat || beat->score < 0.5) {
-                // Not where the loop puts it: find it again, and count the difference as a gap.
-                beat = bestMatch(recording, beatStart, expected - 0.010, expected + 0.45);
-                if (!beat || beat->score < 0.5)
-                    break;
-            }
-            ++cycles;
-            if (std::abs(beat->time - expected) > 0.001)
-                gaps.push_back((beat->time - expected) * 1000);
-            worstScore = std::min(worstScore, beat->score);
-            beatTime = beat->time;
-        }
-        const int expectedCycles = static_cast<int>((heartStop->time - heartOpen->time) / 0.9) - 1;
-        std::printf("\nheartbeat: %d cycles followed one another from %.2f s to %.2f s (%d expected), "
-                    "weakest match %.2f; gaps at the loop point: %zu",
-                    cycles, heartOpen->time - origin, heartStop->time - origin, expectedCycles,
-                    worstScore, gaps.size());
-        for (double gap : gaps)
-            std::printf(" %.1f ms", gap);
-        std::printf("\n");
-        if (!gaps.empty() || cycles < expectedCycles - 1)
-            allFound = false;
-        const auto residueStart = bestMatch(recording, beatStart, heartStop->time + 0.5,
-                                            heartStop->time + 3.0);
-        std::printf("heartbeat after its stop: best match %.2f (a beat would match above 0.5)\n",
-                    residueStart ? residueStart->score : 0.0);
-        if (residueStart && residueStart->score > 0.5)
-            allFound = false;
-    }
     if (!onsets.empty()) {
         std::sort(onsets.begin(), onsets.end());
         std::printf("heard after the call: %zu sounds, median %.1f ms, worst %.1f ms\n", onsets.size(),
