@@ -35,7 +35,9 @@ SoundOutput::SoundOutput(SoundMixer& mixer, std::ostream& warnings,
     buffer.maxlength = static_cast<std::uint32_t>(-1);
     buffer.tlength = static_cast<std::uint32_t>(pa_usec_to_bytes(
         static_cast<pa_usec_t>(std::chrono::microseconds(bufferLength).count()), &format));
-    buffer.prebuf = static_cast<std::uint32_t>(-1);
+    // Playback never waits to refill after the mix came late: the sound goes on in time, and
+    // what came too late is dropped, so a late piece cannot push the heartbeat out of step.
+    buffer.prebuf = 0;
     buffer.minreq = static_cast<std::uint32_t>(-1);
     buffer.fragsize = static_cast<std::uint32_t>(-1);
 

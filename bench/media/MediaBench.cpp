@@ -6,7 +6,7 @@
 // for the game's players and, for comparison, for QMediaPlayer playing the same files.
 // Prints figures only. Run it through bench/media/run-media-bench, which sets up the sink.
 //
-//   bench_media MONITOR_SOURCE MEDIA_FOLDER [TRIALS [SOUND_BUFFER_MS [--only-game]]]
+//   bench_media MONITOR_SOURCE MEDIA_FOLDER [TRIALS [SOUND_BUFFER_MS [--only-game [HEART_CYCLES]]]]
 
 #include "SinkRecorder.h"
 
@@ -200,9 +200,12 @@ void measureHeartLoop(SoundPlayers& players, SinkRecorder& recording, int cycles
     Figures gaps;
     for (std::size_t i = 1; i < beats.size(); ++i)
         gaps.add((beats[i] - beats[i - 1] - heartCycle) * 1000);
+    const auto audible = std::count_if(gaps.values.begin(), gaps.values.end(),
+                                       [](double gap) { return std::abs(gap) > 1.0; });
     std::printf("%-14s heartbeat loop: %zu beats in %.1f s; gap at the loop point median %6.2f ms, "
-                "smallest %6.2f ms, largest %6.2f ms\n",
-                label, beats.size(), cycles * heartCycle, gaps.median(), gaps.best(), gaps.worst());
+                "smallest %6.2f ms, largest %6.2f ms; %td of %zu loops off by more than 1 ms\n",
+                label, beats.size(), cycles * heartCycle, gaps.median(), gaps.best(), gaps.worst(),
+                audible, gaps.values.size());
 }
 
 } // namespace
@@ -215,7 +218,8 @@ int main(int argc, char** argv)
     QElapsedTimer sinceStart;
     sinceStart.start();
     if (argc < 3) {
-        std::fprintf(stderr, "usage: %s MONITOR_SOURCE MEDIA_FOLDER [TRIALS [SOUND_BUFFER_MS [--only-game]]]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s MONITOR_SOURCE MEDIA_FOLDER [TRIALS [SOUND_BUFFER_MS "
+                             "[--only-game [HEART_CYCLES]]]]\n", argv[0]);
         return 2;
     }
     const std::string monitor = argv[1];
@@ -224,6 +228,7 @@ int main(int argc, char** argv)
     const std::chrono::milliseconds soundBuffer(argc > 4 ? std::atoi(argv[4])
                                                          : SoundOutput::defaultBufferLength.count());
     const bool onlyGame = argc > 5 && std::string(argv[5]) == "--only-game";
+    const int heartCycles = argc > 6 ? std::atoi(argv[6]) : 10;
 
     QApplication application(argc, argv);
     std::ostringstream warnings;
@@ -268,12 +273,12 @@ int main(int argc, char** argv)
             account.starts.emplace_back(wallClock(), host.soundOutput().latency().count() / 1e6);
         });
         measureOnsets(players, recording, trials, "game players", &account);
-        measureHeartLoop(players, recording, 10, "game players");
+        measureHeartLoop(players, recording, heartCycles, "game players");
     }
     if (!onlyGame) {
         QMediaPlayerPlayers players(folder);
         measureOnsets(players, recording, trials, "QMediaPlayer");
-        measureHeartLoop(players, recording, 10, "QMediaPlayer");
+        measureHeartLoop(players, recording, heartCycles, "QMediaPlayer");
     }
     recording.stop();
     if (!warnings.str().empty())
