@@ -7,6 +7,10 @@
 #include <pulse/simple.h>
 
 #include <array>
+#include <future>
+
+#include <pthread.h>
+#include <sched.h>
 
 namespace brindova {
 
@@ -14,6 +18,15 @@ namespace {
 
 // The mix is written in pieces of 5 ms; the write blocks while the stream's buffer is full.
 constexpr std::size_t framesPerPiece = SoundClip::sampleRate / 200;
+
+// A late piece of the mix is heard as a hole in the sound, so the mixing thread asks for
+// real-time scheduling; without the right to it (no rtkit, no RLIMIT_RTPRIO) it runs as before.
+void requestRealTimePriority()
+{
+    sched_param parameter{};
+    parameter.sched_priority = sched_get_priority_min(SCHED_RR);
+    pthread_setschedparam(pthread_self(), SCHED_RR, &parameter);
+}
 
 } // namespace
 
@@ -41,16 +54,25 @@ SoundOutput::SoundOutput(SoundMixer& mixer, std::ostream& warnings,
     buffer.minreq = static_cast<std::uint32_t>(-1);
     buffer.fragsize = static_cast<std::uint32_t>(-1);
 
-    int error = 0;
-    m_stream.reset(pa_simple_new(nullptr, "Brindova", PA_STREAM_PLAYBACK, nullptr, "game sounds",
-                                 &format, nullptr, &buffer, &error));
-    if (!m_stream) {
+    std::promise<int> connection;
+    auto connected = connection.get_future();
+    m_running = true;
+    m_thread = std::thread([this, format, buffer, &connection] {
+        // The connection's own thread starts from this one and takes its priority with it.
+        requestRealTimePriority();
+        int error = 0;
+        m_stream.reset(pa_simple_new(nullptr, "Brindova", PA_STREAM_PLAYBACK, nullptr,
+                                     "game sounds", &format, nullptr, &buffer, &error));
+        connection.set_value(m_stream ? 0 : error);
+        if (m_stream)
+            play();
+    });
+    if (const int error = connected.get(); error != 0) {
+        m_running = false;
+        m_thread.join();
         warnings << "brindova: no sound server (" << pa_strerror(error)
                  << "): the game plays without sound" << std::endl;
-        return;
     }
-    m_running = true;
-    m_thread = std::thread([this] { play(); });
 }
 
 SoundOutput::~SoundOutput()

@@ -235,6 +235,8 @@ int main(int argc, char** argv)
         const bool inPlace = match && match->score > 0.5 && match->time - call->time < 0.1;
         if (inPlace)
             std::printf("  %+6.0f ms %.2f", (match->time - call->time) * 1000, match->score);
+        else if (match)
+            std::printf("  MISSING %+4.0f %.2f", (match->time - call->time) * 1000, match->score);
         else
             std::printf("  MISSING        ");
         const auto sounded = std::find_if(std::next(call), calls.end(), [&](const Call& later) {
