@@ -111,8 +111,10 @@ struct Match {
     double score; // the normalised correlation of recording and sound, 1 at best
 };
 
-// Where in [from, to) the sound's start fits the recording best. Sounds playing at the same
-// time lower the score but hardly move the best lag, so 0.5 already means "found".
+// Where in [from, to) the sound's start fits the recording: the earliest lag that fits about as
+// well as the best one, since a sound that repeats itself (the wrong-answer buzz beats every
+// 0.18 s) fits again further on. Sounds playing at the same time lower the score but hardly move
+// the lag, so 0.5 already means "found".
 std::optional<Match> bestMatch(const Recording& recording, const std::vector<float>& pattern,
                                double from, double to)
 {
@@ -121,7 +123,7 @@ std::optional<Match> bestMatch(const Recording& recording, const std::vector<flo
     double energy = 0;
     for (float value : pattern)
         energy += double(value) * value;
-    std::optional<Match> best;
+    std::vector<Match> fits;
     for (std::size_t lag = begin; lag < end && lag + pattern.size() <= recording.samples.size(); ++lag) {
         double product = 0;
         double heard = 0;
@@ -129,11 +131,24 @@ std::optional<Match> bestMatch(const Recording& recording, const std::vector<flo
             product += double(recording.samples[lag + i]) * pattern[i];
             heard += double(recording.samples[lag + i]) * recording.samples[lag + i];
         }
-        const double score = heard > 0 ? product / std::sqrt(heard * energy) : 0;
-        if (!best || score > best->score)
-            best = Match{lag, recording.timeOf(lag), score};
+        fits.push_back({lag, recording.timeOf(lag), heard > 0 ? product / std::sqrt(heard * energy) : 0});
     }
-    return best;
+    if (fits.empty())
+        return std::nullopt;
+    const double best = std::max_element(fits.begin(), fits.end(), [](const Match& a, const Match& b) {
+                            return a.score < b.score;
+                        })->score;
+    const double enough = std::max(0.5, best - 0.1);
+    for (std::size_t i = 0; i < fits.size(); ++i) {
+        // The top of the earliest peak that fits well enough.
+        if (fits[i].score >= enough) {
+            while (i + 1 < fits.size() && fits[i + 1].score > fits[i].score)
+                ++i;
+            return fits[i];
+        }
+    }
+    return *std::max_element(fits.begin(), fits.end(),
+                             [](const Match& a, const Match& b) { return a.score < b.score; });
 }
 
 } // namespace
