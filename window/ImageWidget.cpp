@@ -39,4 +39,11 @@ void ImageWidget::mouseReleaseEvent(QMouseEvent* event)
         emit clicked();
 }
 
+// The second press of a double click is a double click, which nothing handles, not a click.
+void ImageWidget::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    m_pressed = false;
+    event->accept();
+}
+
 } // namespace brindova

@@ -6,7 +6,7 @@
 namespace brindova {
 
 // An image drawn on its container, its picture scaled smoothly to the image's size. It reports
-// a click (press and release on it).
+// a click (press and release on it); the second press of a double click is none.
 class ImageWidget : public QWidget {
     Q_OBJECT
 public:
@@ -22,6 +22,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
     QPixmap m_picture;

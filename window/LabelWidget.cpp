@@ -33,4 +33,11 @@ void LabelWidget::mouseReleaseEvent(QMouseEvent* event)
         emit clicked();
 }
 
+// The second press of a double click is a double click, which nothing handles, not a click.
+void LabelWidget::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    m_pressed = false;
+    event->accept();
+}
+
 } // namespace brindova
