@@ -1,0 +1,36 @@
+#pragma once
+
+#include "GameContext.h"
+
+#include <string>
+
+namespace brindova {
+
+// Makes a round: the figures of the row, one of ten kinds of question about them, its text and
+// the answer key; then starts the reveal of the row.
+class RoundGenerator {
+public:
+    explicit RoundGenerator(GameContext context);
+
+    // Needs figureCount set to 4, 5 or 6.
+    void question();
+
+private:
+    struct Figure {
+        int shape;
+        int color;
+    };
+
+    Figure drawFigure();
+    void placeFigure(int slot, Figure figure);
+    void appendKeys(int shape, int color);
+
+    void askOnePosition();
+    void askTwoPositions();
+    void askAllPositions();
+    int drawUnusedPosition(const std::string& usedPositions);
+
+    GameContext m_context;
+};
+
+} // namespace brindova

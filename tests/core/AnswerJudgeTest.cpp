@@ -1,0 +1,130 @@
+#include "CoreHarness.h"
+
+#include "core/AnswerJudge.h"
+#include "core/InternalFault.h"
+#include "core/RoundGenerator.h"
+
+#include <gtest/gtest.h>
+
+namespace brindova::testing {
+namespace {
+
+class AnswerJudgeTest : public ::testing::Test {
+protected:
+    void setKeys(std::string shapeKey, std::string colorKey)
+    {
+        harness.state.shapeKey = std::move(shapeKey);
+        harness.state.colorKey = std::move(colorKey);
+        harness.state.answerStep = 0;
+    }
+
+    CoreHarness harness;
+    RoundGenerator rounds{harness.context()};
+    AnswerJudge judge{harness.context(), rounds};
+};
+
+TEST_F(AnswerJudgeTest, AStepAcceptsExactlyTheImagesItsKeyCharactersAllow)
+{
+    struct Case {
+        char shape;
+        char color;
+        std::vector<int> rightImages;
+    };
+    const std::vector<Case> cases{
+        {'2', '1', {6}},                // the green star only
+        {'5', '3', {12, 13, 14, 15}},   // every yellow image
+        {'0', '5', {0, 4, 8, 12}},      // every circle
+        {'3', '0', {3}},                // the blue triangle only
+    };
+    for (const Case& c : cases) {
+        for (int image = 0; image < 16; ++image) {
+            SCOPED_TRACE(std::string("key ") + c.shape + "/" + c.color + ", image " + std::to_string(image));
+            // A two-step key, so a right first click does not end the round.
+            setKeys(std::string{c.shape, '0'}, std::string{c.color, '0'});
+            harness.takeLines();
+            judge.judge(image);
+            const bool right = std::find(c.rightImages.begin(), c.rightImages.end(), image) != c.rightImages.end();
+            EXPECT_EQ(harness.state.answerStep, right ? 1 : 0);
+            EXPECT_EQ(harness.takeLines().size(), right ? 1U : 5U);  // a reseed alone, or the lost round too
+        }
+    }
+}
+
+TEST_F(AnswerJudgeTest, RightClickThatDoesNotCompleteTheKeyOnlyAdvancesAndReseeds)
+{
+    setKeys("55", "21");
+    judge.judge(8);
+    EXPECT_EQ(harness.takeLines(), std::vector<std::string>{"reseed"});
+    EXPECT_EQ(harness.state.answerStep, 1);
+    EXPECT_EQ(harness.log.captions.at(Label::trueans), "0");
+}
+
+TEST_F(AnswerJudgeTest, WrongClickEndsRoundAndArmsLongPause)
+{
+    for (int wrongStep : {1, 4}) {
+        SCOPED_TRACE("wrong at step " + std::to_string(wrongStep));
+        setKeys("5555", "0123");
+        for (int step = 1; step < wrongStep; ++step)
+            judge.judge((step - 1) * 4);
+        harness.takeLines();
+        judge.judge(5);  // green, where the key wants blue first and yellow last
+        const std::vector<std::string> expected{"hide Frame1", "play mp incorrect.mp3", "caption Label1 \"\"",
+                                                "interval Timer3 1000", "reseed"};
+        EXPECT_EQ(harness.takeLines(), expected);
+        EXPECT_EQ(harness.state.answerStep, 0);
+        EXPECT_EQ(harness.log.captions.at(Label::trueans), "0");
+    }
+}
+
+TEST_F(AnswerJudgeTest, CompletingClickRaisesTheScoreAndArmsShortPause)
+{
+    harness.log.captions[Label::trueans] = "9";
+    setKeys("31", "55");
+    judge.judge(3);
+    harness.takeLines();
+    judge.judge(13);
+    EXPECT_EQ(harness.takeLines(),
+              (std::vector<std::string>{"caption trueans \"10\"", "hide Frame1", "play mp correct.mp3",
+                                        "caption Label1 \"\"", "interval Timer3 800", "reseed"}));
+    EXPECT_EQ(harness.state.answerStep, 2) << "the completing click leaves the step at the key's length";
+}
+
+TEST_F(AnswerJudgeTest, RightColourWithWrongShapeIsWrongAndSoIsTheReverse)
+{
+    setKeys("2", "1");
+    judge.judge(5);  // green square
+    EXPECT_EQ(harness.state.answerStep, 0);
+    setKeys("2", "1");
+    judge.judge(10);  // red star
+    EXPECT_EQ(harness.state.answerStep, 0);
+    EXPECT_EQ(harness.log.captions.at(Label::trueans), "0");
+}
+
+TEST_F(AnswerJudgeTest, RoundAdvanceSetsTheFigureCountByRoundNumber)
+{
+    const std::vector<std::pair<int, int>> roundToCount{{2, 4}, {4, 4}, {5, 5}, {11, 5}, {12, 6}, {40, 6}};
+    for (const auto& [round, count] : roundToCount) {
+        SCOPED_TRACE("into round " + std::to_string(round));
+        harness.state.roundNo = static_cast<std::int16_t>(round - 1);
+        harness.random.feed({{4, 10}});
+        for (int i = 0; i < 2 * count + count; ++i)
+            harness.random.feed({{0, 4}});
+        harness.takeLines();
+        judge.advanceRound();
+        EXPECT_EQ(harness.state.roundNo, round);
+        EXPECT_EQ(harness.state.figureCount, count);
+        const std::vector<std::string> lines = harness.takeLines();
+        EXPECT_EQ(lines.front(), "hide Frame1");
+        EXPECT_EQ(lines.back(), "interval Timer3 0") << "the pause stops itself after the new round is made";
+    }
+}
+
+TEST_F(AnswerJudgeTest, RoundNumberPastSixteenBitsIsAnInternalFault)
+{
+    harness.state.roundNo = 32767;
+    EXPECT_THROW(judge.advanceRound(), InternalFault);
+    EXPECT_THROW(judge.judge(16), InternalFault);
+}
+
+} // namespace
+} // namespace brindova::testing

@@ -1,0 +1,89 @@
+#include "CoreHarness.h"
+
+#include "core/GameClock.h"
+#include "core/RoundGenerator.h"
+
+#include <gtest/gtest.h>
+
+namespace brindova::testing {
+namespace {
+
+class GameClockTest : public ::testing::Test {
+protected:
+    // Scripts one round of type 4 with four figures, all drawn as 0.
+    void scriptFirstRound()
+    {
+        harness.random.feed({{4, 10}});
+        for (int i = 0; i < 12; ++i)
+            harness.random.feed({{0, 16}});
+    }
+
+    CoreHarness harness;
+    RoundGenerator rounds{harness.context()};
+    GameClock clock{harness.context(), rounds, harness.coders};
+};
+
+TEST_F(GameClockTest, CountdownShowsFourThreeTwoOneAndStartsTheGameOnItsFourthTick)
+{
+    for (const char* expected : {"3", "2", "1"}) {
+        clock.countdownTick();
+        EXPECT_EQ(harness.takeLines(), std::vector<std::string>{std::string("caption Label3 \"") + expected + "\""});
+    }
+    scriptFirstRound();
+    clock.countdownTick();
+    EXPECT_EQ(harness.takeLines(),
+              (std::vector<std::string>{"caption Label3 \"0\"", "hide Label3", "hide Frame1", "interval Timer1(0) 30",
+                                        "interval Timer4 0", "play mp2 heart.mp3", "repeat mp2 0",
+                                        "interval Timer5 1000", "show Shape1", "show Shape2", "show trueans",
+                                        "show Label2", "caption Label3 \"4\""}));
+    EXPECT_EQ(harness.state.figureCount, 4);
+    EXPECT_EQ(harness.state.roundNo, 1);
+}
+
+TEST_F(GameClockTest, NinetiethClockTickEndsTheGameWithTheResultCode)
+{
+    harness.state.roundNo = 7;
+    harness.log.captions[Label::trueans] = "5";
+    for (int tick = 1; tick < 90; ++tick)
+        clock.clockTick();
+    EXPECT_EQ(harness.log.captions.at(Label::Label2), "1");
+    harness.takeLines();
+    clock.clockTick();
+    EXPECT_EQ(harness.takeLines(),
+              (std::vector<std::string>{"caption Label2 \"0\"", "play mp timeout.mp3", "stop mp2", "interval Timer5 0",
+                                        "text Text1 \"code of p: 5 7\"", "show Frame3", "show Text1", "hide Label4"}));
+    EXPECT_EQ(harness.coders.texts, std::vector<std::string>{"p: 5 7"});
+}
+
+TEST_F(GameClockTest, ResultTextJoinsScoreCaptionAndRoundNumber)
+{
+    const std::vector<std::tuple<std::string, int, std::string>> cases{
+        {"5", 7, "p: 5 7"}, {"0", 1, "p: 0 1"}, {"12", 20, "p: 12 20"}};
+    for (const auto& [score, round, text] : cases) {
+        harness.log.captions[Label::Label2] = "1";
+        harness.log.captions[Label::trueans] = score;
+        harness.state.roundNo = static_cast<std::int16_t>(round);
+        clock.clockTick();
+        EXPECT_EQ(harness.coders.texts.back(), text);
+    }
+}
+
+// A coder that fails abandons game over where it stands: the sounds and the stopped clock stay,
+// the result panel is not shown.
+TEST_F(GameClockTest, FailingCoderAbandonsGameOverBeforeThePanel)
+{
+    harness.log.captions[Label::Label2] = "1";
+    harness.coders.fail = true;
+    EXPECT_THROW(clock.clockTick(), std::runtime_error);
+    EXPECT_EQ(harness.takeLines(), (std::vector<std::string>{"caption Label2 \"0\"", "play mp timeout.mp3",
+                                                             "stop mp2", "interval Timer5 0"}));
+}
+
+TEST_F(GameClockTest, CaptionThatIsNotANumberIsAnInternalFault)
+{
+    harness.log.captions[Label::Label3] = "four";
+    EXPECT_THROW(clock.countdownTick(), InternalFault);
+}
+
+} // namespace
+} // namespace brindova::testing
