@@ -1,8 +1,5 @@
 #include "window/QtTimerBank.h"
 
-#include <stdexcept>
-#include <string>
-
 namespace brindova {
 
 QtTimerBank::QtTimerBank()
@@ -24,8 +21,7 @@ void QtTimerBank::setTickHandler(TickHandler handler)
 
 void QtTimerBank::setInterval(Timer timer, int milliseconds)
 {
-    if (milliseconds < 0 || milliseconds > maxTimerInterval)
-        throw std::invalid_argument("invalid interval " + std::to_string(milliseconds) + " ms for " + std::string(nameOf(timer)));
+    checkInterval(timer, milliseconds);
     QTimer& qtTimer = m_timers.at(static_cast<std::size_t>(timer));
     if (milliseconds == 0)
         qtTimer.stop();

@@ -3,6 +3,8 @@
 #include "core/Controls.h"
 
 #include <functional>
+#include <stdexcept>
+#include <string>
 
 namespace brindova {
 
@@ -26,7 +28,14 @@ public:
     }
 };
 
-// The longest interval a timer takes; a timer refuses anything outside 0 .. maxTimerInterval.
+// The longest interval a timer takes.
 inline constexpr int maxTimerInterval = 65535;
+
+// A timer refuses an interval outside 0 .. maxTimerInterval.
+inline void checkInterval(Timer timer, int milliseconds)
+{
+    if (milliseconds < 0 || milliseconds > maxTimerInterval)
+        throw std::invalid_argument("invalid interval " + std::to_string(milliseconds) + " ms for " + std::string(nameOf(timer)));
+}
 
 } // namespace brindova

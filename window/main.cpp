@@ -1,9 +1,6 @@
-#include "core/GameCore.h"
 #include "core/MixingRandomSource.h"
 #include "core/ResultCoder.h"
-#include "window/FatalError.h"
-#include "window/Form1.h"
-#include "window/GameCoreEvents.h"
+#include "window/GameProgram.h"
 #include "window/PlaceholderFigurePictures.h"
 #include "window/QtTimerBank.h"
 #include "window/SilentMediaHost.h"
@@ -11,7 +8,6 @@
 
 #include <QApplication>
 
-#include <cstdlib>
 #include <string>
 
 namespace {
@@ -27,28 +23,11 @@ public:
 int main(int argc, char** argv)
 {
     QApplication application(argc, argv);
-    using namespace brindova;
-
-    QtTimerBank timers;
-    SilentMediaHost media;
-    PlaceholderFigurePictures pictures;
-    ResultCoderFactoryOf<PassThroughResultCoder> resultCoders;
-    SystemTimeOfDay timeOfDay;
-    MixingRandomSource randomSource;
-    FatalErrorMessage fatalErrors;
-
-    try {
-        Form1 form(timers, media, pictures, fatalErrors);
-        GameCore core({form, media.players(), resultCoders, timeOfDay, randomSource});
-        GameCoreEvents events(core);
-        form.start(events);
-        if (fatalErrors.happened())
-            return EXIT_FAILURE;
-        form.show();
-        return application.exec();
-    } catch (const std::exception& error) {
-        // The window could not be made.
-        fatalErrors.report(error.what());
-        return EXIT_FAILURE;
-    }
+    brindova::QtTimerBank timers;
+    brindova::SilentMediaHost media;
+    brindova::PlaceholderFigurePictures pictures;
+    brindova::ResultCoderFactoryOf<PassThroughResultCoder> resultCoders;
+    brindova::SystemTimeOfDay timeOfDay;
+    brindova::MixingRandomSource randomSource;
+    return brindova::playGame({timers, media, pictures, resultCoders, timeOfDay, randomSource});
 }
