@@ -1,0 +1,46 @@
+#pragma once
+
+#include "resultcoder/Export.h"
+
+#include <array>
+#include <cstddef>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace brindova::resultcoder {
+
+// The environment variable that names the key file. Unset or empty: no key, and the codes carry
+// an integrity tag only.
+inline constexpr const char* keyFileVariable = "BRINDOVA_RESULT_KEY_FILE";
+
+// The secret that signs the codes: 256 bits. Its bytes are wiped when it goes.
+class RESULTCODER_EXPORT Key {
+public:
+    static constexpr std::size_t size = 32;
+
+    explicit Key(std::span<const unsigned char, size> bytes);
+    Key(const Key& other);
+    Key& operator=(const Key& other);
+    ~Key();
+
+    // Reads 64 hex digits; throws KeyError naming the fault, which never quotes the text.
+    static Key fromHex(std::string_view hex);
+
+    std::span<const unsigned char, size> bytes() const { return m_bytes; }
+
+private:
+    std::array<unsigned char, size> m_bytes;
+};
+
+// Reads a key file: 64 hex digits, blanks and line ends around them allowed.
+RESULTCODER_EXPORT Key readKeyFile(const std::string& path);
+
+// Writes a new random key to a new file that only its owner may read; never overwrites a file.
+RESULTCODER_EXPORT void writeNewKeyFile(const std::string& path);
+
+// The key named by keyFileVariable, or none when the variable is unset or empty.
+RESULTCODER_EXPORT std::optional<Key> keyFromEnvironment();
+
+} // namespace brindova::resultcoder

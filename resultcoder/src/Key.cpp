@@ -1,0 +1,156 @@
+#include "resultcoder/Key.h"
+
+#include "resultcoder/Error.h"
+
+#include <openssl/crypto.h>
+#include <openssl/rand.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+namespace brindova::resultcoder {
+
+namespace {
+
+constexpr std::size_t hexDigits = 2 * Key::size;
+// Far more than any key file with blanks around its digits; a longer file is not a key file.
+constexpr std::size_t largestKeyFile = 4096;
+
+std::optional<unsigned char> hexValue(char digit)
+{
+    if (digit >= '0' && digit <= '9')
+        return static_cast<unsigned char>(digit - '0');
+    if (digit >= 'a' && digit <= 'f')
+        return static_cast<unsigned char>(digit - 'a' + 10);
+    if (digit >= 'A' && digit <= 'F')
+        return static_cast<unsigned char>(digit - 'A' + 10);
+    return std::nullopt;
+}
+
+// Holds secret bytes and wipes them when it goes.
+class WipedBuffer {
+public:
+    explicit WipedBuffer(std::size_t size) : m_bytes(size, '\0') {}
+    ~WipedBuffer() { OPENSSL_cleanse(m_bytes.data(), m_bytes.size()); }
+    WipedBuffer(const WipedBuffer&) = delete;
+    WipedBuffer& operator=(const WipedBuffer&) = delete;
+
+    char* data() { return m_bytes.data(); }
+
+private:
+    std::string m_bytes;
+};
+
+std::string_view trimmed(std::string_view text)
+{
+    constexpr std::string_view blanks = " \t\r\n";
+    const auto first = text.find_first_not_of(blanks);
+    if (first == std::string_view::npos)
+        return {};
+    return text.substr(first, text.find_last_not_of(blanks) - first + 1);
+}
+
+std::string readFailure(const std::string& path, int error)
+{
+    return "cannot read the key file " + path + ": " + std::strerror(error);
+}
+
+} // namespace
+
+Key::Key(std::span<const unsigned char, size> bytes)
+{
+    std::copy(bytes.begin(), bytes.end(), m_bytes.begin());
+}
+
+Key::Key(const Key& other) = default;
+Key& Key::operator=(const Key& other) = default;
+
+Key::~Key()
+{
+    OPENSSL_cleanse(m_bytes.data(), m_bytes.size());
+}
+
+Key Key::fromHex(std::string_view hex)
+{
+    if (hex.size() != hexDigits)
+        throw KeyError("a key must be " + std::to_string(hexDigits) + " hex digits (256 bits), not "
+                       + std::to_string(hex.size()) + " characters");
+    std::array<unsigned char, size> bytes{};
+    for (std::size_t i = 0; i < hexDigits; ++i) {
+        const auto value = hexValue(hex[i]);
+        if (!value) {
+            OPENSSL_cleanse(bytes.data(), bytes.size());
+            throw KeyError("a key must be hex digits only, and character " + std::to_string(i + 1)
+                           + " is not one");
+        }
+        bytes[i / 2] = static_cast<unsigned char>(bytes[i / 2] << 4 | *value);
+    }
+    Key key(bytes);
+    OPENSSL_cleanse(bytes.data(), bytes.size());
+    return key;
+}
+
+Key readKeyFile(const std::string& path)
+{
+    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"),
+                                                                 &std::fclose);
+    if (!file)
+        throw KeyError(readFailure(path, errno));
+    WipedBuffer buffer(largestKeyFile + 1);
+    const std::size_t length = std::fread(buffer.data(), 1, largestKeyFile + 1, file.get());
+    if (std::ferror(file.get()))
+        throw KeyError(readFailure(path, errno));
+    if (length > largestKeyFile)
+        throw KeyError("the key file " + path + " is far longer than a key");
+    try {
+        return Key::fromHex(trimmed(std::string_view(buffer.data(), length)));
+    } catch (const KeyError& fault) {
+        throw KeyError("the key file " + path + " holds no usable key: " + fault.what());
+    }
+}
+
+void writeNewKeyFile(const std::string& path)
+{
+    std::array<unsigned char, Key::size> bytes{};
+    if (RAND_bytes(bytes.data(), static_cast<int>(bytes.size())) != 1)
+        throw KeyError("the random generator could not make a key");
+    constexpr std::string_view digits = "0123456789abcdef";
+    WipedBuffer text(hexDigits + 1);
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        text.data()[2 * i] = digits[bytes[i] >> 4];
+        text.data()[2 * i + 1] = digits[bytes[i] & 0x0F];
+    }
+    text.data()[hexDigits] = '\n';
+    OPENSSL_cleanse(bytes.data(), bytes.size());
+
+    const int file = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (file < 0)
+        throw KeyError("cannot create the key file " + path + ": " + std::strerror(errno));
+    const bool written = ::write(file, text.data(), hexDigits + 1) == static_cast<ssize_t>(hexDigits + 1);
+    const int writeError = errno;
+    if (::close(file) != 0 || !written) {
+        ::unlink(path.c_str());
+        throw KeyError("cannot write the key file " + path + ": " + std::strerror(written ? errno : writeError));
+    }
+}
+
+std::optional<Key> keyFromEnvironment()
+{
+    const char* path = std::getenv(keyFileVariable);
+    if (path == nullptr || *path == '\0')
+        return std::nullopt;
+    try {
+        return readKeyFile(path);
+    } catch (const KeyError& fault) {
+        throw KeyError(std::string(keyFileVariable) + ": " + fault.what());
+    }
+}
+
+} // namespace brindova::resultcoder
