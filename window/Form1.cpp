@@ -2,7 +2,6 @@
 
 #include "core/FigureCode.h"
 #include "window/FatalError.h"
-#include "window/FigurePictures.h"
 #include "window/GameEvents.h"
 #include "window/ImageWidget.h"
 #include "window/LabelWidget.h"
@@ -12,6 +11,7 @@
 #include "window/ShapeWidget.h"
 #include "window/TimerBank.h"
 #include "window/WindowFonts.h"
+#include "window/figures/FigureStore.h"
 
 #include <QCloseEvent>
 #include <QGroupBox>
@@ -47,7 +47,7 @@ QString indexed(const char* name, int index)
 
 } // namespace
 
-Form1::Form1(TimerBank& timers, MediaHost& media, const FigurePictures& pictures, FatalErrorReport& fatalErrors)
+Form1::Form1(TimerBank& timers, MediaHost& media, const FigureStore& pictures, FatalErrorReport& fatalErrors)
     : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
                            | Qt::MSWindowsFixedSizeDialogHint),
       m_timers(timers), m_media(media), m_pictures(pictures), m_fatalErrors(fatalErrors)
@@ -106,7 +106,7 @@ void Form1::buildRoundControls()
     m_label1->hide();
 
     // Frame 0 is the same all-black picture for every figure.
-    const QPixmap frame0 = m_pictures.frame(1, 0, devicePixelRatioF());
+    const QPixmap frame0 = m_pictures.picture(1, 0, devicePixelRatioF());
     for (int slot = 0; slot < slotCount; ++slot) {
         auto* box = new PictureBox(QRect(14 + 119 * slot, 105, 120, 120), this);
         box->setObjectName(indexed("figure", slot));
@@ -129,13 +129,13 @@ void Form1::buildAnswerGrid()
     // Each column holds one colour, each row one shape.
     for (FigureCode code = 0; code < figureCodeCount; ++code) {
         const QRect place(35 + 63 * colorOf(code), 28 + 49 * shapeOf(code), 36, 36);
-        auto* image = new ImageWidget(m_pictures.answerImage(code, devicePixelRatioF()), place, m_frame1);
+        auto* image = new ImageWidget(m_pictures.answerIcon(code, devicePixelRatioF()), place, m_frame1);
         image->setObjectName(indexed("Image1", code));
         m_image1[static_cast<std::size_t>(code)] = image;
     }
     m_frame1->hide();
 
-    // The frame of the hidden picture store; the pictures themselves live in FigurePictures.
+    // The frame of the hidden picture store; the pictures themselves live in the FigureStore.
     m_frame2 = new QGroupBox(QStringLiteral("Frame2"), this);
     m_frame2->setObjectName(QStringLiteral("Frame2"));
     m_frame2->setGeometry(602, 588, 463, 428);
@@ -252,10 +252,10 @@ void Form1::refreshPictures()
     const qreal ratio = devicePixelRatioF();
     for (int slot = 0; slot < slotCount; ++slot) {
         const ShownFrame& shown = m_shownFrames[static_cast<std::size_t>(slot)];
-        m_figure[static_cast<std::size_t>(slot)]->setPicture(m_pictures.frame(shown.pictureArray, shown.element, ratio));
+        m_figure[static_cast<std::size_t>(slot)]->setPicture(m_pictures.picture(shown.pictureArray, shown.element, ratio));
     }
     for (FigureCode code = 0; code < figureCodeCount; ++code)
-        m_image1[static_cast<std::size_t>(code)]->setPicture(m_pictures.answerImage(code, ratio));
+        m_image1[static_cast<std::size_t>(code)]->setPicture(m_pictures.answerIcon(code, ratio));
 }
 
 QWidget* Form1::widgetOf(Control control) const
@@ -312,7 +312,7 @@ void Form1::copyPicture(int figureBox, int pictureArray, int element)
 {
     if (figureBox < 0 || figureBox >= slotCount)
         throw std::out_of_range("no figure box figure(" + std::to_string(figureBox) + ")");
-    m_figure[static_cast<std::size_t>(figureBox)]->setPicture(m_pictures.frame(pictureArray, element, devicePixelRatioF()));
+    m_figure[static_cast<std::size_t>(figureBox)]->setPicture(m_pictures.picture(pictureArray, element, devicePixelRatioF()));
     m_shownFrames[static_cast<std::size_t>(figureBox)] = {pictureArray, element};
 }
 

@@ -13,7 +13,7 @@ class QPushButton;
 namespace brindova {
 
 class FatalErrorReport;
-class FigurePictures;
+class FigureStore;
 class GameEvents;
 class ImageWidget;
 class LabelWidget;
@@ -28,7 +28,7 @@ class TimerBank;
 class Form1 : public QWidget, public WindowOperations {
     Q_OBJECT
 public:
-    Form1(TimerBank& timers, MediaHost& media, const FigurePictures& pictures, FatalErrorReport& fatalErrors);
+    Form1(TimerBank& timers, MediaHost& media, const FigureStore& pictures, FatalErrorReport& fatalErrors);
     ~Form1() override;
 
     // From now on the events go to `game`, starting with the load event, delivered here once,
@@ -69,7 +69,7 @@ private:
 
     TimerBank& m_timers;
     MediaHost& m_media;
-    const FigurePictures& m_pictures;
+    const FigureStore& m_pictures;
     FatalErrorReport& m_fatalErrors;
     GameEvents* m_game = nullptr;
     bool m_halted = false;

@@ -4,7 +4,7 @@
 
 namespace brindova {
 
-class FigurePictures;
+class FigureStore;
 class Form1;
 class MediaHost;
 class RandomSource;
@@ -16,7 +16,7 @@ class TimerBank;
 struct GameParts {
     TimerBank& timers;
     MediaHost& media;
-    const FigurePictures& pictures;
+    const FigureStore& pictures;
     ResultCoderFactory& resultCoders;
     TimeOfDay& timeOfDay;
     RandomSource& randomSource;

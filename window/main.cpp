@@ -1,13 +1,16 @@
 #include "core/MixingRandomSource.h"
 #include "core/ResultCoder.h"
+#include "window/FatalError.h"
 #include "window/GameProgram.h"
-#include "window/PlaceholderFigurePictures.h"
 #include "window/QtTimerBank.h"
 #include "window/SilentMediaHost.h"
 #include "window/SystemTimeOfDay.h"
+#include "window/figures/FigureStore.h"
 
 #include <QApplication>
 
+#include <cstdlib>
+#include <exception>
 #include <string>
 
 namespace {
@@ -25,9 +28,15 @@ int main(int argc, char** argv)
     QApplication application(argc, argv);
     brindova::QtTimerBank timers;
     brindova::SilentMediaHost media;
-    brindova::PlaceholderFigurePictures pictures;
     brindova::ResultCoderFactoryOf<PassThroughResultCoder> resultCoders;
     brindova::SystemTimeOfDay timeOfDay;
     brindova::MixingRandomSource randomSource;
-    return brindova::playGame({timers, media, pictures, resultCoders, timeOfDay, randomSource});
+    try {
+        const brindova::FigureStore pictures(application.devicePixelRatio());
+        return brindova::playGame({timers, media, pictures, resultCoders, timeOfDay, randomSource});
+    } catch (const std::exception& error) {
+        // The pictures could not be loaded.
+        brindova::FatalErrorMessage().report(error.what());
+        return EXIT_FAILURE;
+    }
 }

@@ -1,13 +1,13 @@
 #pragma once
 
 #include "TestServices.h"
+#include "SharedFigureStore.h"
 #include "WindowFakes.h"
 #include "core/GameCore.h"
 #include "core/MixingRandomSource.h"
 #include "core/ResultCoder.h"
 #include "window/Form1.h"
 #include "window/GameCoreEvents.h"
-#include "window/PlaceholderFigurePictures.h"
 #include "window/VirtualTimerBank.h"
 
 #include <QTest>
@@ -67,7 +67,7 @@ protected:
 
     VirtualTimerBank timers;
     EndableMediaHost media;
-    PlaceholderFigurePictures pictures;
+    const FigureStore& pictures = sharedFigureStore();
     ResultCoderFactoryOf<BracketingCoder> resultCoders;
     FixedTimeOfDay timeOfDay;
     MixingRandomSource randomSource;

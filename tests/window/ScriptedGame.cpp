@@ -8,7 +8,7 @@
 #include "core/ResultCoder.h"
 #include "window/Form1.h"
 #include "window/GameProgram.h"
-#include "window/PlaceholderFigurePictures.h"
+#include "window/figures/FigureStore.h"
 #include "window/SilentMediaHost.h"
 #include "window/VirtualTimerBank.h"
 
@@ -64,7 +64,7 @@ int main(int argc, char** argv)
     VirtualTimerBank timers;
     SilentMediaHost silentMedia;
     VideoThatCannotOpen brokenMedia;
-    PlaceholderFigurePictures pictures;
+    const FigureStore pictures(application.devicePixelRatio());
     ResultCoderFactoryOf<test::BracketingCoder> workingCoders;
     ResultCoderFactoryOf<CoderOutOfOrder> brokenCoders;
     test::FixedTimeOfDay timeOfDay;

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "SharedFigureStore.h"
 #include "WindowFakes.h"
 #include "window/Form1.h"
-#include "window/PlaceholderFigurePictures.h"
 
 #include <QTest>
 #include <QWidget>
@@ -46,7 +46,7 @@ protected:
 
     ManualTimerBank timers;
     EndableMediaHost media;
-    PlaceholderFigurePictures pictures;
+    const FigureStore& pictures = sharedFigureStore();
     RecordingFatalErrors fatalErrors;
     RecordingGameEvents events;
     std::unique_ptr<Form1> form;
