@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 namespace brindova {
 
@@ -26,10 +27,28 @@ public:
     std::int64_t now() const;
 
     // Moves the clock on by `milliseconds`, delivering every tick that falls due, in time order.
+    // While a tick is handled, now() is the time of that tick. A handler may set intervals but
+    // must not advance the clock itself.
     void advance(std::int64_t milliseconds);
 
+    // The time of the next tick of any running timer, or nothing while all are stopped.
+    std::optional<std::int64_t> nextTickTime() const;
+
 private:
-    // Filled in by the implementation.
+    struct TimerState {
+        int interval = 0;
+        std::int64_t due = 0;          // the time of the next tick while the interval is positive
+        std::uint64_t startOrder = 0;  // later starts tick later within one millisecond
+    };
+
+    // The running timer whose tick comes first, if any.
+    std::optional<Timer> nextDue() const;
+
+    TickHandler m_onTick;
+    std::array<TimerState, timerCount> m_timers{};
+    std::int64_t m_now = 0;
+    std::uint64_t m_starts = 0;
+    bool m_advancing = false;
 };
 
 } // namespace brindova

@@ -1,0 +1,69 @@
+// Whole simulated 90-second games per second: intro skipped, countdown, rounds answered by a
+// player who reads the keys (wins and losses), game over with the result code.
+#include "core/ResultCoder.h"
+#include "sim/PassThroughResultCoder.h"
+#include "sim/SimulatedGame.h"
+#include "sim/TestPlayer.h"
+#include "sim/TraceSession.h"
+
+#include <benchmark/benchmark.h>
+
+#include <ostream>
+#include <streambuf>
+
+namespace brindova {
+namespace {
+
+TestPlayer::Habits answeringPlayer()
+{
+    TestPlayer::Habits habits;
+    habits.choose = [](const GameState& state) {
+        return state.roundNo % 3 == 0 ? RoundAnswer::WrongAtLastStep : RoundAnswer::Right;
+    };
+    return habits;
+}
+
+// Swallows the trace, so that only its making is measured.
+class NullBuffer : public std::streambuf {
+protected:
+    int_type overflow(int_type c) override { return c; }
+    std::streamsize xsputn(const char*, std::streamsize count) override { return count; }
+};
+
+void BM_WholeGame(benchmark::State& state)
+{
+    ResultCoderFactoryOf<PassThroughResultCoder> resultCoders;
+    const TestPlayer::Habits habits = answeringPlayer();
+    std::int64_t rounds = 0;
+    for (auto _ : state) {
+        SimulatedGame game(resultCoders);
+        TestPlayer player(game, [&](const ScriptCommand& command) { game.execute(command); });
+        player.playWholeGame(habits);
+        rounds += game.state().roundNo;
+        benchmark::DoNotOptimize(game.window().text1());
+    }
+    state.counters["games/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["rounds/game"] = static_cast<double>(rounds) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_WholeGame)->Unit(benchmark::kMicrosecond);
+
+// The same games as brindova-trace plays them: every command through the session, every item
+// of the trace formatted.
+void BM_WholeGameTraced(benchmark::State& state)
+{
+    ResultCoderFactoryOf<PassThroughResultCoder> resultCoders;
+    const TestPlayer::Habits habits = answeringPlayer();
+    NullBuffer nothing;
+    std::ostream out(&nothing);
+    for (auto _ : state) {
+        TraceSession session(out, resultCoders);
+        TestPlayer player(session.game(), [&](const ScriptCommand& command) { session.handle(command); });
+        player.playWholeGame(habits);
+        benchmark::DoNotOptimize(session.game().window().text1());
+    }
+    state.counters["games/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_WholeGameTraced)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+} // namespace brindova

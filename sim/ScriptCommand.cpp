@@ -1,0 +1,40 @@
+#include "sim/ScriptCommand.h"
+
+#include <charconv>
+#include <ostream>
+
+namespace brindova {
+
+namespace {
+
+std::string shortest(double value)
+{
+    char buffer[64];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
+    return std::string(buffer, result.ptr);
+}
+
+} // namespace
+
+std::string ScriptCommand::text() const
+{
+    switch (kind) {
+    case Kind::Load: return "load";
+    case Kind::ClickLabel4: return "click Label4";
+    case Kind::ClickCommand1: return "click Command1";
+    case Kind::ClickImage1: return "click Image1 " + std::to_string(image);
+    case Kind::EndMediaPlayer1: return "end MediaPlayer1";
+    case Kind::Wait: return "wait " + std::to_string(milliseconds);
+    case Kind::State: return "state";
+    case Kind::Clock: return "clock " + shortest(seconds);
+    case Kind::FailMakeCode: return "fail makecode";
+    }
+    return "unknown";
+}
+
+std::ostream& operator<<(std::ostream& out, const ScriptCommand& command)
+{
+    return out << command.text();
+}
+
+} // namespace brindova

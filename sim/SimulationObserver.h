@@ -1,0 +1,24 @@
+#pragma once
+
+#include "sim/RecordedOperation.h"
+
+#include <string>
+#include <string_view>
+
+namespace brindova {
+
+// Sees everything a simulated game does, in the order it happens.
+class SimulationObserver {
+public:
+    virtual ~SimulationObserver() = default;
+
+    // An event about to be delivered to the game: "load", "click Image1(3)", "tick Timer1(0)".
+    virtual void onEvent(std::string_view event) = 0;
+    virtual void onOperation(const RecordedOperation& operation) = 0;
+    // The random source is reseeded with this time of day.
+    virtual void onReseed(float secondsSinceMidnight) = 0;
+    // The result coder made `code` from `text`.
+    virtual void onMakeCode(const std::string& text, const std::string& code) = 0;
+};
+
+} // namespace brindova

@@ -1,0 +1,35 @@
+// brindova-trace: plays the game headless on a virtual clock. Reads a script of events on
+// standard input, one command a line, and writes the trace of everything the game does on
+// standard output. Exit status: 0 at the end of the input, 2 for a line that is no command,
+// 3 when the game fails. The result code is made as the game makes it, so it carries today's
+// date and is signed with the key named by BRINDOVA_RESULT_KEY_FILE, if that is set.
+#include "core/ResultCoder.h"
+#include "resultcoder/Coder.h"
+#include "sim/JsonText.h"
+#include "sim/TraceSession.h"
+
+#include <exception>
+#include <iostream>
+#include <string>
+
+int main()
+{
+    using namespace brindova;
+    std::ios::sync_with_stdio(false);
+    try {
+        ResultCoderFactoryOf<resultcoder::Coder> resultCoders;
+        TraceSession session(std::cout, resultCoders);
+        std::string line;
+        while (std::getline(std::cin, line)) {
+            switch (session.handleLine(line)) {
+            case TraceSession::Outcome::Continue: break;
+            case TraceSession::Outcome::BadInput: return 2;
+            case TraceSession::Outcome::Fault: return 3;
+            }
+        }
+    } catch (const std::exception& error) {
+        std::cout << "0 error " << jsonQuoted(error.what()) << std::endl;
+        return 3;
+    }
+    return 0;
+}
