@@ -15,10 +15,11 @@ TEST_F(GameInWindow, AGameOfClicksEndsWithTheResultCodeOnThePanelOverEverything)
     wallClock.start();
     click("Label4");
     ASSERT_TRUE(playUntil([this] { return gameOver(); }));
-    std::cout << "a whole game of " << timers.now() << " ms on the virtual clock took " << wallClock.elapsed()
-              << " ms in the real window\n";
-
     const int roundNo = core->state().roundNo;
+    std::cout << "a whole game of " << timers.now() << " ms on the virtual clock took " << wallClock.elapsed()
+              << " ms in the real window: " << roundsWon << " rounds won, " << roundsLost << " lost, in " << roundNo
+              << " rounds\n";
+
     EXPECT_GT(roundsWon, 5);
     EXPECT_GT(roundsLost, 2);
     EXPECT_EQ(qobject_cast<QLabel*>(control("trueans"))->text().toInt(), roundsWon);
