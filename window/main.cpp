@@ -1,5 +1,6 @@
 #include "core/MixingRandomSource.h"
 #include "core/ResultCoder.h"
+#include "resultcoder/Coder.h"
 #include "window/FatalError.h"
 #include "window/GameProgram.h"
 #include "window/QtTimerBank.h"
@@ -11,24 +12,13 @@
 
 #include <cstdlib>
 #include <exception>
-#include <string>
-
-namespace {
-
-// Stands in for the result coder library until it arrives: the code is the result text itself.
-class PassThroughResultCoder {
-public:
-    std::string MakeCode(std::string text) { return text; }
-};
-
-} // namespace
 
 int main(int argc, char** argv)
 {
     QApplication application(argc, argv);
     brindova::QtTimerBank timers;
     brindova::SilentMediaHost media;
-    brindova::ResultCoderFactoryOf<PassThroughResultCoder> resultCoders;
+    brindova::ResultCoderFactoryOf<brindova::resultcoder::Coder> resultCoders;
     brindova::SystemTimeOfDay timeOfDay;
     brindova::MixingRandomSource randomSource;
     try {
