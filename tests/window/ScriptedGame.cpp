@@ -49,8 +49,12 @@ private:
     Players m_players;
 };
 
-// Milliseconds after "SKIP" at which the window is closed, by phase; the intro is not skipped.
-const std::map<std::string, int> closeTimes{{"countdown", 2000}, {"playing", 30000}, {"over", 100000}};
+// Milliseconds on the virtual clock after "SKIP" at which each script closes the window or
+// stops playing; the intro is never skipped by close-in-intro.
+const std::map<std::string, int> scriptTimes{
+    {"fault-in-load", 0},          {"fault-in-make-code", 100000}, {"close-in-intro", 0},
+    {"close-in-countdown", 2000},  {"close-in-playing", 30000},    {"close-in-over", 100000},
+};
 
 } // namespace
 
@@ -60,6 +64,10 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
     const std::string script = argc > 1 ? argv[1] : "";
+    if (!scriptTimes.contains(script)) {
+        std::cerr << "usage: window_scripted_game <script>, the scripts listed at the top of ScriptedGame.cpp\n";
+        return 2;
+    }
 
     VirtualTimerBank timers;
     SilentMediaHost silentMedia;
@@ -84,20 +92,11 @@ int main(int argc, char** argv)
     return playGame({timers, media, pictures, coders, timeOfDay, randomSource}, [&](Form1& form) {
         QTimer::singleShot(0, &form, [&] {
             if (!QTest::qWaitForWindowExposed(&form))
-                throw std::runtime_error("the window did not show");
-            if (script == "close-in-intro") {
-                form.close();
-                return;
-            }
-            QTest::mouseClick(form.findChild<QWidget*>(QStringLiteral("Label4")), Qt::LeftButton);
-            if (script == "fault-in-make-code") {
-                timers.advance(100000);
-                return;
-            }
-            const std::string phase = script.substr(script.find_last_of('-') + 1);
-            if (!closeTimes.contains(phase) || script.rfind("close-in-", 0) != 0)
-                throw std::invalid_argument("unknown script " + script);
-            timers.advance(closeTimes.at(phase));
+                std::cerr << "the window was not shown in time\n";
+            if (script != "close-in-intro")
+                QTest::mouseClick(form.findChild<QWidget*>(QStringLiteral("Label4")), Qt::LeftButton);
+            timers.advance(scriptTimes.at(script));
+            // After a fault the program has ended its event loop already; closing changes nothing.
             form.close();
         });
     });
