@@ -14,13 +14,11 @@ double MixingRandomSource::nextUniform()
 
 void MixingRandomSource::reseed(float secondsSinceMidnight)
 {
-    const std::uint64_t state = m_engine();
-    std::seed_seq seed{
-        static_cast<std::uint32_t>(state),
-        static_cast<std::uint32_t>(state >> 32),
-        std::bit_cast<std::uint32_t>(secondsSinceMidnight),
-    };
-    m_engine.seed(seed);
+    // The new seed is the engine's next output with the time stirred in: the same time of day
+    // twice still leads to two different sequences. Seeding from one word keeps a reseed cheap;
+    // the game reseeds after every answer click.
+    const std::uint64_t time = std::bit_cast<std::uint32_t>(secondsSinceMidnight);
+    m_engine.seed(m_engine() ^ (time * 0x9e3779b97f4a7c15ULL));
 }
 
 } // namespace brindova

@@ -101,11 +101,15 @@ void TestPlayer::startAndSkipIntro(std::int64_t skipAfter)
 
 bool TestPlayer::pressQuestionAndWaitForGrid(std::int64_t thinkFirst)
 {
-    if (!waitUntil([this] { return questionButtonReady() || gameOver(); }, horizon()) || gameOver())
-        return false;
-    wait(thinkFirst);
-    act(ScriptCommand::clickCommand1());
-    return waitUntil([this] { return answerGridReady() || gameOver(); }, horizon()) && !gameOver();
+    if (waitUntil([this] { return questionButtonReady() || gameOver(); }, horizon()) && !gameOver()) {
+        wait(thinkFirst);
+        act(ScriptCommand::clickCommand1());
+        if (waitUntil([this] { return answerGridReady() || gameOver(); }, horizon()) && !gameOver())
+            return true;
+    }
+    // The clock ran out first; a state line still records the round it cut short.
+    act(ScriptCommand::state());
+    return false;
 }
 
 void TestPlayer::answer(RoundAnswer answer, std::int64_t thinkBeforeClick)
