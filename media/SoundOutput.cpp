@@ -20,7 +20,8 @@ namespace {
 constexpr std::size_t framesPerPiece = SoundClip::sampleRate / 200;
 
 // A late piece of the mix is heard as a hole in the sound, so the mixing thread asks for
-// real-time scheduling; without the right to it (no rtkit, no RLIMIT_RTPRIO) it runs as before.
+// real-time scheduling; without the right to it (an RLIMIT_RTPRIO of 0, as most users have) it
+// runs at normal priority.
 void requestRealTimePriority()
 {
     sched_param parameter{};

@@ -15,8 +15,8 @@ class SoundMixer;
 
 // Plays the mix on the default PulseAudio sink (PipeWire serves the same protocol) from a
 // thread of its own, silence included, from start-up to the end. The stream asks the server
-// for a total latency of `bufferLength`, so a sound is heard that long after it is played.
-// Without a sound server the game is silent.
+// for a total latency of `bufferLength`, so a sound is heard at most that long after it is
+// played. Without a sound server the game is silent.
 class SoundOutput {
 public:
     SoundOutput(SoundMixer& mixer, std::ostream& warnings,
@@ -27,7 +27,6 @@ public:
 
     static constexpr std::chrono::milliseconds defaultBufferLength{40};
 
-    bool isRunning() const { return m_running; }
     // How long after it is written the mix is heard, as the sound server last reported it:
     // what a sound that starts in the next piece of the mix waits to be heard.
     std::chrono::microseconds latency() const { return std::chrono::microseconds(m_latency.load()); }

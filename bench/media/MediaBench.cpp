@@ -6,7 +6,7 @@
 // for the game's players and, for comparison, for QMediaPlayer playing the same files.
 // Prints figures only. Run it through bench/media/run-media-bench, which sets up the sink.
 //
-//   bench_media MONITOR_SOURCE MEDIA_FOLDER [TRIALS [SOUND_BUFFER_MS [--only-game [HEART_CYCLES]]]]
+//   bench_media MONITOR_SOURCE MEDIA_FOLDER [TRIALS [SOUND_BUFFER_MS [--only-game|--all [HEART_CYCLES]]]]
 
 #include "SinkRecorder.h"
 
@@ -219,7 +219,7 @@ int main(int argc, char** argv)
     sinceStart.start();
     if (argc < 3) {
         std::fprintf(stderr, "usage: %s MONITOR_SOURCE MEDIA_FOLDER [TRIALS [SOUND_BUFFER_MS "
-                             "[--only-game [HEART_CYCLES]]]]\n", argv[0]);
+                             "[--only-game|--all [HEART_CYCLES]]]]\n", argv[0]);
         return 2;
     }
     const std::string monitor = argv[1];
