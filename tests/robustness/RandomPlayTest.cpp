@@ -19,7 +19,7 @@ namespace {
 std::uint64_t gamesToPlay()
 {
     const char* setting = std::getenv("BRINDOVA_RANDOM_GAMES");
-    return setting && *setting ? std::stoull(setting) : 150;
+    return setting && *setting ? std::stoull(setting) : 1000;
 }
 
 TEST(RandomPlayTest, SeededRandomGamesKeepEveryInvariant)
