@@ -1,0 +1,83 @@
+#pragma once
+
+#include "TestServices.h"
+#include "SharedFigureStore.h"
+#include "WindowFakes.h"
+#include "core/GameCore.h"
+#include "core/MixingRandomSource.h"
+#include "core/ResultCoder.h"
+#include "window/Form1.h"
+#include "window/GameCoreEvents.h"
+#include "window/VirtualTimerBank.h"
+
+#include <QTest>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+
+namespace brindova::test {
+
+// The real window and the real game on the virtual clock, played by real clicks: a brisk
+// player who presses the Question button as soon as it shows and answers at once, wrongly in
+// every third round.
+class GameInWindow : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        form = std::make_unique<Form1>(timers, media, pictures, fatalErrors);
+        core = std::make_unique<GameCore>(GameServices{*form, media.players(), resultCoders, timeOfDay, randomSource});
+        events = std::make_unique<GameCoreEvents>(*core);
+        form->start(*events);
+        form->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    }
+
+    QWidget* control(const std::string& name) const
+    {
+        auto* widget = form->findChild<QWidget*>(QString::fromStdString(name));
+        EXPECT_NE(widget, nullptr) << name;
+        return widget;
+    }
+    bool onScreen(const std::string& name) const { return control(name)->isVisible(); }
+    void click(const std::string& name) const { QTest::mouseClick(control(name), Qt::LeftButton); }
+    // A real click at a point of the window, taken by whatever lies on top there.
+    void clickAt(QPoint point) const { QTest::mouseClick(form->windowHandle(), Qt::LeftButton, {}, point); }
+
+    // One reaction of the player to what the window shows now; true if it clicked.
+    bool react();
+    // Moves the clock on to the next tick, at most 10 ms at a time, the player reacting after
+    // each step, until `done` holds.
+    template <class Done>
+    bool playUntil(Done done, std::int64_t limit = 200000)
+    {
+        const std::int64_t end = timers.now() + limit;
+        while (!done() && timers.now() < end) {
+            if (react())
+                continue;
+            const auto next = timers.clock().nextTickTime();
+            timers.advance(next ? std::min<std::int64_t>(10, *next - timers.now()) : 10);
+        }
+        return done();
+    }
+    bool gameOver() const { return onScreen("Text1"); }
+
+    VirtualTimerBank timers;
+    EndableMediaHost media;
+    const FigureStore& pictures = sharedFigureStore();
+    ResultCoderFactoryOf<BracketingCoder> resultCoders;
+    FixedTimeOfDay timeOfDay;
+    MixingRandomSource randomSource;
+    RecordingFatalErrors fatalErrors;
+    std::unique_ptr<Form1> form;
+    std::unique_ptr<GameCore> core;
+    std::unique_ptr<GameCoreEvents> events;
+
+    int roundsWon = 0;
+    int roundsLost = 0;
+};
+
+} // namespace brindova::test

@@ -1,0 +1,81 @@
+#include "GameInWindow.h"
+
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QLineEdit>
+
+#include <iostream>
+
+namespace brindova::test {
+namespace {
+
+TEST_F(GameInWindow, AGameOfClicksEndsWithTheResultCodeOnThePanelOverEverything)
+{
+    QElapsedTimer wallClock;
+    wallClock.start();
+    click("Label4");
+    ASSERT_TRUE(playUntil([this] { return gameOver(); }));
+    const int roundNo = core->state().roundNo;
+    std::cout << "a whole game of " << timers.now() << " ms on the virtual clock took " << wallClock.elapsed()
+              << " ms in the real window: " << roundsWon << " rounds won, " << roundsLost << " lost, in " << roundNo
+              << " rounds\n";
+
+    EXPECT_GT(roundsWon, 5);
+    EXPECT_GT(roundsLost, 2);
+    EXPECT_EQ(qobject_cast<QLabel*>(control("trueans"))->text().toInt(), roundsWon);
+    EXPECT_EQ(qobject_cast<QLineEdit*>(control("Text1"))->text().toStdString(),
+              "[p: " + std::to_string(roundsWon) + " " + std::to_string(roundNo) + "]");
+    EXPECT_TRUE(fatalErrors.faults.empty());
+
+    EXPECT_TRUE(onScreen("Frame3"));
+    EXPECT_FALSE(onScreen("Label4"));
+    for (int x = 0; x < form->width(); x += 20) {
+        for (int y = 0; y < form->height(); y += 20) {
+            const QWidget* top = form->childAt(x, y);
+            ASSERT_TRUE(top == control("Frame3") || top == control("Text1")) << x << "," << y;
+        }
+    }
+}
+
+// Game over stops only the clock: the round goes on under the panel until it waits for a
+// click, which the panel no longer lets through.
+TEST_F(GameInWindow, AfterGameOverTheRoundComesToRestUnderThePanelAndTakesNoClicks)
+{
+    click("Label4");
+    ASSERT_TRUE(playUntil([this] { return gameOver(); }));
+    timers.advance(5000);
+    const GameState before = core->state();
+    const QString score = qobject_cast<QLabel*>(control("trueans"))->text();
+    const bool buttonShown = !control("Command1")->isHidden();
+    const bool gridShown = !control("Frame1")->isHidden();
+    EXPECT_TRUE(buttonShown || gridShown);
+
+    clickAt(control("Command1")->geometry().center());
+    for (int image = 0; image < 16; ++image)
+        clickAt(control("Image1(" + std::to_string(image) + ")")->mapTo(form.get(), QPoint(18, 18)));
+    clickAt(QPoint(637 + 42, 574 + 11));
+    timers.advance(5000);
+
+    EXPECT_EQ(core->state().roundNo, before.roundNo);
+    EXPECT_EQ(core->state().answerStep, before.answerStep);
+    EXPECT_EQ(!control("Command1")->isHidden(), buttonShown);
+    EXPECT_EQ(!control("Frame1")->isHidden(), gridShown);
+    EXPECT_EQ(qobject_cast<QLabel*>(control("trueans"))->text(), score);
+    EXPECT_EQ(timers.clock().nextTickTime(), std::nullopt);
+}
+
+TEST_F(GameInWindow, TheEndOfTheIntroVideoStartsTheCountdownLikeSkip)
+{
+    media.endIntroVideo();
+    EXPECT_FALSE(onScreen("Frame3"));
+    EXPECT_FALSE(onScreen("MediaPlayer1"));
+    EXPECT_TRUE(onScreen("Label3"));
+    timers.advance(3999);
+    EXPECT_EQ(qobject_cast<QLabel*>(control("Label3"))->text(), "1");
+    timers.advance(1);
+    EXPECT_FALSE(onScreen("Label3"));
+    EXPECT_TRUE(onScreen("Label2"));
+}
+
+} // namespace
+} // namespace brindova::test

@@ -1,0 +1,119 @@
+#include "GameInWindow.h"
+#include "ScreenPixels.h"
+
+#include "window/ImageWidget.h"
+#include "window/PictureBox.h"
+
+namespace brindova::test {
+namespace {
+
+using Screens = GameInWindow;
+
+const QColor black(0, 0, 0);
+const QColor white(255, 255, 255);
+const QRect skipLabel(637, 574, 85, 22);
+const QRect countdownLabel(175, 203, 421, 169);
+const QRect resultBox(63, 252, 603, 37);
+
+QPoint middleOfFigureBox(int slot)
+{
+    return {14 + 119 * slot + 60, 105 + 60};
+}
+
+TEST_F(Screens, IntroShowsOnlyTheGreySkipOnBlack)
+{
+    const ScreenPixels intro(*form);
+    intro.saveAs("intro");
+    EXPECT_TRUE(intro.contains(skipLabel, QColor(128, 128, 128)));
+    EXPECT_TRUE(intro.blackOutside({skipLabel}));
+}
+
+TEST_F(Screens, CountdownShowsOnlyTheWhiteDigitOnBlack)
+{
+    click("Label4");
+    const ScreenPixels countdown(*form);
+    countdown.saveAs("countdown");
+    EXPECT_TRUE(countdown.contains(countdownLabel, white));
+    EXPECT_TRUE(countdown.blackOutside({countdownLabel}));
+}
+
+TEST_F(Screens, ARoundShowsItsFiguresTheClockOnItsDiscAndTheScoreInItsBox)
+{
+    click("Label4");
+    ASSERT_TRUE(playUntil([this] { return onScreen("Command1"); }));
+    const ScreenPixels round(*form);
+    round.saveAs("round");
+
+    const GameState& state = core->state();
+    for (int slot = 0; slot < 6; ++slot) {
+        SCOPED_TRACE(slot);
+        const QColor middle = round.at(middleOfFigureBox(slot));
+        if (slot < state.figureCount)
+            EXPECT_EQ(ScreenPixels::figureColor(middle), colorOf(state.figures.at(static_cast<std::size_t>(slot))));
+        else
+            EXPECT_EQ(middle, black);
+    }
+
+    // The grey disc shows around the digits of the clock, which stand on it with no background.
+    const QColor disc(64, 64, 64);
+    for (QPoint point : {QPoint(623, 459), QPoint(666, 459), QPoint(644, 439), QPoint(644, 480)})
+        EXPECT_EQ(round.at(point), disc) << point.x() << "," << point.y();
+    EXPECT_TRUE(round.contains(QRect(609, 448, 71, 29), white));
+    EXPECT_EQ(round.at(QPoint(613, 436)), black);
+
+    // The navy score box has a one-pixel cyan outline.
+    const QColor cyan(0, 255, 255);
+    for (QPoint point : {QPoint(588, 530), QPoint(707, 530), QPoint(600, 511), QPoint(600, 560)})
+        EXPECT_EQ(round.at(point), cyan) << point.x() << "," << point.y();
+    EXPECT_EQ(round.at(QPoint(590, 513)), QColor(0, 0, 128));
+    EXPECT_EQ(round.at(QPoint(587, 530)), black);
+    EXPECT_TRUE(round.contains(QRect(588, 518, 120, 36), white));
+}
+
+TEST_F(Screens, TheAnswerGridShowsItsColoursByColumnUnderTheQuestionWithTheFiguresGone)
+{
+    click("Label4");
+    ASSERT_TRUE(playUntil([this] { return onScreen("Frame1"); }));
+    const ScreenPixels answering(*form);
+    answering.saveAs("answer");
+
+    for (int slot = 0; slot < 6; ++slot)
+        EXPECT_EQ(answering.at(middleOfFigureBox(slot)), black) << slot;
+    for (int code = 0; code < 16; ++code) {
+        const QPoint middle(49 + 63 * (code / 4) + 18, 364 + 49 * (code % 4) + 18);
+        EXPECT_EQ(ScreenPixels::figureColor(answering.at(middle)), code / 4) << code;
+    }
+    EXPECT_EQ(answering.at(QPoint(49 + 63 + 40, 364 + 18)), black);
+    EXPECT_TRUE(answering.contains(QRect(14, 252, 624, 71), white));
+}
+
+TEST_F(Screens, TheResultIsTheCodeInItsBoxOnAnOtherwiseBlackWindow)
+{
+    click("Label4");
+    ASSERT_TRUE(playUntil([this] { return gameOver(); }));
+    const ScreenPixels result(*form);
+    result.saveAs("result");
+    EXPECT_TRUE(result.contains(resultBox, white));
+    EXPECT_TRUE(result.contains(resultBox, black));
+    EXPECT_TRUE(result.blackOutside({resultBox}));
+}
+
+// On a high-density screen the figures come from the 2x artwork and are drawn unscaled.
+TEST_F(Screens, FiguresUseTheArtworkOfTheScreensPixelRatioPixelForPixel)
+{
+    const qreal expected = form->devicePixelRatioF() > 1.0 ? 2.0 : 1.0;
+    click("Label4");
+    ASSERT_TRUE(playUntil([this] { return onScreen("Command1"); }));
+    auto* box = form->findChild<PictureBox*>(QStringLiteral("figure(0)"));
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->picture().devicePixelRatio(), expected);
+    EXPECT_EQ(form->findChild<ImageWidget*>(QStringLiteral("Image1(7)"))->picture().devicePixelRatio(), expected);
+
+    const QImage shown = box->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage picture = box->picture().toImage().convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(shown.size(), picture.size());
+    EXPECT_TRUE(shown == picture);
+}
+
+} // namespace
+} // namespace brindova::test

@@ -1,0 +1,324 @@
+#include "window/Form1.h"
+
+#include "core/FigureCode.h"
+#include "window/FatalError.h"
+#include "window/GameEvents.h"
+#include "window/ImageWidget.h"
+#include "window/LabelWidget.h"
+#include "window/MediaHost.h"
+#include "window/PanelWidget.h"
+#include "window/PictureBox.h"
+#include "window/ShapeWidget.h"
+#include "window/TimerBank.h"
+#include "window/WindowFonts.h"
+#include "window/figures/FigureStore.h"
+
+#include <QCloseEvent>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QStyle>
+#include <QWindow>
+
+#include <stdexcept>
+#include <string>
+
+namespace brindova {
+
+namespace {
+
+const QColor black(0, 0, 0);
+const QColor white(255, 255, 255);
+const QColor grey(128, 128, 128);
+const QColor darkGrey(64, 64, 64);
+const QColor navy(0, 0, 128);
+const QColor cyan(0, 255, 255);
+
+QString fromUtf8(const std::string& text)
+{
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+QString indexed(const char* name, int index)
+{
+    return QStringLiteral("%1(%2)").arg(QLatin1String(name)).arg(index);
+}
+
+} // namespace
+
+Form1::Form1(TimerBank& timers, MediaHost& media, const FigureStore& pictures, FatalErrorReport& fatalErrors)
+    : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
+                           | Qt::MSWindowsFixedSizeDialogHint),
+      m_timers(timers), m_media(media), m_pictures(pictures), m_fatalErrors(fatalErrors)
+{
+    WindowFonts::load();
+    setObjectName(QStringLiteral("Form1"));
+    // The window keeps the platform's generic icon: the game has none of its own.
+    setWindowTitle(QStringLiteral("Brindova"));
+    setFixedSize(741, 597);
+    setAutoFillBackground(true);
+    QPalette colors = palette();
+    colors.setColor(QPalette::Window, black);
+    setPalette(colors);
+    setFont(WindowFonts::dialog());
+
+    // Siblings stack in the order they are made: the shapes and labels lowest, then the figure
+    // boxes, the answer grid and the button, and the intro panel with the video over everything.
+    buildClockAndScore();
+    buildRoundControls();
+    buildAnswerGrid();
+    buildIntroPanel();
+    m_timers.stopAll();
+    connectEvents();
+
+    if (const QScreen* screen = this->screen())
+        setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(), screen->availableGeometry()));
+}
+
+Form1::~Form1()
+{
+    m_timers.setTickHandler({});
+    m_media.setEndOfStreamHandler({});
+}
+
+void Form1::buildClockAndScore()
+{
+    m_shape2 = new ShapeWidget(ShapeWidget::Kind::Circle, darkGrey, black, QRect(616, 434, 57, 50), this);
+    m_label2 = new LabelWidget(QStringLiteral("90"), WindowFonts::msSansSerif(18, QFont::Bold), white, QRect(609, 448, 71, 29), this);
+    m_shape1 = new ShapeWidget(ShapeWidget::Kind::Rectangle, navy, cyan, QRect(588, 511, 120, 50), this);
+    m_trueans = new LabelWidget(QStringLiteral("0"), WindowFonts::msSansSerif(32, QFont::Bold), white, QRect(588, 518, 120, 36), this);
+    m_shape2->setObjectName(QStringLiteral("Shape2"));
+    m_label2->setObjectName(QStringLiteral("Label2"));
+    m_shape1->setObjectName(QStringLiteral("Shape1"));
+    m_trueans->setObjectName(QStringLiteral("trueans"));
+    for (QWidget* control : std::initializer_list<QWidget*>{m_shape2, m_label2, m_shape1, m_trueans})
+        control->hide();
+}
+
+void Form1::buildRoundControls()
+{
+    m_label3 = new LabelWidget(QStringLiteral("4"), WindowFonts::arial(160, QFont::Normal), white, QRect(175, 203, 421, 169), this);
+    m_label3->setObjectName(QStringLiteral("Label3"));
+    m_label1 = new LabelWidget(QStringLiteral("Назовите цвет третьей и форму пятой фигур."), WindowFonts::arial(24, QFont::Bold), white,
+                               QRect(14, 252, 624, 71), this);
+    m_label1->setObjectName(QStringLiteral("Label1"));
+    m_label1->hide();
+
+    // Frame 0 is the same all-black picture for every figure.
+    const QPixmap frame0 = m_pictures.picture(1, 0, devicePixelRatioF());
+    for (int slot = 0; slot < slotCount; ++slot) {
+        auto* box = new PictureBox(QRect(14 + 119 * slot, 105, 120, 120), this);
+        box->setObjectName(indexed("figure", slot));
+        box->setPicture(frame0);
+        m_figure[static_cast<std::size_t>(slot)] = box;
+    }
+
+    m_command1 = new QPushButton(QStringLiteral("Вопрос"), this);
+    m_command1->setObjectName(QStringLiteral("Command1"));
+    m_command1->setGeometry(14, 238, 715, 71);
+    m_command1->setFont(WindowFonts::dialog());
+    m_command1->setFocusPolicy(Qt::NoFocus);
+    m_command1->hide();
+}
+
+void Form1::buildAnswerGrid()
+{
+    m_frame1 = new PanelWidget(black, QRect(14, 336, 302, 232), this);
+    m_frame1->setObjectName(QStringLiteral("Frame1"));
+    // Each column holds one colour, each row one shape.
+    for (FigureCode code = 0; code < figureCodeCount; ++code) {
+        const QRect place(35 + 63 * colorOf(code), 28 + 49 * shapeOf(code), 36, 36);
+        auto* image = new ImageWidget(m_pictures.answerIcon(code, devicePixelRatioF()), place, m_frame1);
+        image->setObjectName(indexed("Image1", code));
+        m_image1[static_cast<std::size_t>(code)] = image;
+    }
+    m_frame1->hide();
+
+    // The frame of the hidden picture store; the pictures themselves live in the FigureStore.
+    m_frame2 = new QGroupBox(QStringLiteral("Frame2"), this);
+    m_frame2->setObjectName(QStringLiteral("Frame2"));
+    m_frame2->setGeometry(602, 588, 463, 428);
+    m_frame2->hide();
+}
+
+void Form1::buildIntroPanel()
+{
+    // The panel reaches 21 px past the window's left edge.
+    m_frame3 = new PanelWidget(black, QRect(-21, 0, 764, 617), this);
+    m_frame3->setObjectName(QStringLiteral("Frame3"));
+
+    m_text1 = new QLineEdit(QStringLiteral("wwwwwwwwwwwwwwwwwwwwwwwwwwwwwwww"), m_frame3);
+    m_text1->setObjectName(QStringLiteral("Text1"));
+    m_text1->setGeometry(84, 252, 603, 37);
+    m_text1->setFont(WindowFonts::arial(24, QFont::Bold));
+    // The player may select and copy the result code, but not change it.
+    m_text1->setReadOnly(true);
+    QPalette textColors = m_text1->palette();
+    textColors.setColor(QPalette::Base, white);
+    textColors.setColor(QPalette::Text, black);
+    m_text1->setPalette(textColors);
+    m_text1->hide();
+
+    m_label4 = new LabelWidget(QStringLiteral("SKIP"), WindowFonts::msSansSerif(13, QFont::Bold), grey, QRect(658, 574, 85, 22), m_frame3);
+    m_label4->setObjectName(QStringLiteral("Label4"));
+
+    m_mediaPlayer1 = m_media.createVideoSurface(this);
+    m_mediaPlayer1->setObjectName(QStringLiteral("MediaPlayer1"));
+    m_mediaPlayer1->setGeometry(0, 0, 743, 575);
+    m_mediaPlayer1->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_mediaPlayer1->raise();
+    m_mediaPlayer1->show();
+}
+
+void Form1::connectEvents()
+{
+    m_timers.setTickHandler([this](Timer timer) { deliverTick(timer); });
+    m_media.setEndOfStreamHandler([this] { deliver([](GameEvents& game) { game.mediaPlayer1EndOfStream(0); }); });
+    connect(m_label4, &LabelWidget::clicked, this, [this] { deliver([](GameEvents& game) { game.label4Click(); }); });
+    connect(m_command1, &QPushButton::clicked, this, [this] { deliver([](GameEvents& game) { game.command1Click(); }); });
+    for (int index = 0; index < figureCodeCount; ++index) {
+        connect(m_image1[static_cast<std::size_t>(index)], &ImageWidget::clicked, this,
+                [this, index] { deliver([index](GameEvents& game) { game.image1Click(index); }); });
+    }
+}
+
+void Form1::start(GameEvents& game)
+{
+    if (m_game)
+        throw std::logic_error("Form1 is started only once");
+    m_game = &game;
+    deliver([](GameEvents& events) { events.load(); });
+}
+
+void Form1::deliverTick(Timer timer)
+{
+    deliver([timer](GameEvents& game) {
+        if (const auto slot = timer1Slot(timer)) {
+            game.timer1Tick(*slot);
+            return;
+        }
+        switch (timer) {
+        case Timer::Timer2: game.timer2Tick(); break;
+        case Timer::Timer3: game.timer3Tick(); break;
+        case Timer::Timer4: game.timer4Tick(); break;
+        case Timer::Timer5: game.timer5Tick(); break;
+        default: break;
+        }
+    });
+}
+
+// Every event enters the game here. An error abandons the handler where it arose; the window
+// then takes no further event and the fatal error report ends the program.
+void Form1::deliver(const std::function<void(GameEvents&)>& event)
+{
+    if (!m_game || m_halted)
+        return;
+    try {
+        event(*m_game);
+    } catch (const std::exception& error) {
+        halt();
+        m_fatalErrors.report(error.what());
+    } catch (...) {
+        halt();
+        m_fatalErrors.report("an unknown error");
+    }
+}
+
+void Form1::halt()
+{
+    m_halted = true;
+    m_timers.stopAll();
+}
+
+void Form1::closeEvent(QCloseEvent* event)
+{
+    // Closing ends the run in any phase: nothing more reaches the game.
+    halt();
+    event->accept();
+}
+
+void Form1::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (QWindow* window = windowHandle())
+        connect(window, &QWindow::screenChanged, this, &Form1::refreshPictures, Qt::UniqueConnection);
+    refreshPictures();
+}
+
+// Takes the pictures prepared for the pixel ratio of the screen the window is on now.
+void Form1::refreshPictures()
+{
+    const qreal ratio = devicePixelRatioF();
+    for (int slot = 0; slot < slotCount; ++slot) {
+        const ShownFrame& shown = m_shownFrames[static_cast<std::size_t>(slot)];
+        m_figure[static_cast<std::size_t>(slot)]->setPicture(m_pictures.picture(shown.pictureArray, shown.element, ratio));
+    }
+    for (FigureCode code = 0; code < figureCodeCount; ++code)
+        m_image1[static_cast<std::size_t>(code)]->setPicture(m_pictures.answerIcon(code, ratio));
+}
+
+QWidget* Form1::widgetOf(Control control) const
+{
+    switch (control) {
+    case Control::Frame1: return m_frame1;
+    case Control::Frame3: return m_frame3;
+    case Control::Command1: return m_command1;
+    case Control::Label1: return m_label1;
+    case Control::Label2: return m_label2;
+    case Control::Label3: return m_label3;
+    case Control::Label4: return m_label4;
+    case Control::trueans: return m_trueans;
+    case Control::Shape1: return m_shape1;
+    case Control::Shape2: return m_shape2;
+    case Control::Text1: return m_text1;
+    case Control::MediaPlayer1: return m_mediaPlayer1;
+    }
+    throw std::out_of_range("no control number " + std::to_string(static_cast<int>(control)));
+}
+
+LabelWidget* Form1::labelOf(Label label) const
+{
+    switch (label) {
+    case Label::Label1: return m_label1;
+    case Label::Label2: return m_label2;
+    case Label::Label3: return m_label3;
+    case Label::trueans: return m_trueans;
+    }
+    throw std::out_of_range("no label number " + std::to_string(static_cast<int>(label)));
+}
+
+void Form1::setVisible(Control control, bool shown)
+{
+    widgetOf(control)->setVisible(shown);
+}
+
+std::string Form1::caption(Label label)
+{
+    return labelOf(label)->text().toStdString();
+}
+
+void Form1::setCaption(Label label, const std::string& text)
+{
+    labelOf(label)->setText(fromUtf8(text));
+}
+
+void Form1::setText(const std::string& text)
+{
+    m_text1->setText(fromUtf8(text));
+}
+
+void Form1::copyPicture(int figureBox, int pictureArray, int element)
+{
+    if (figureBox < 0 || figureBox >= slotCount)
+        throw std::out_of_range("no figure box figure(" + std::to_string(figureBox) + ")");
+    m_figure[static_cast<std::size_t>(figureBox)]->setPicture(m_pictures.picture(pictureArray, element, devicePixelRatioF()));
+    m_shownFrames[static_cast<std::size_t>(figureBox)] = {pictureArray, element};
+}
+
+void Form1::setInterval(Timer timer, int milliseconds)
+{
+    m_timers.setInterval(timer, milliseconds);
+}
+
+} // namespace brindova

@@ -1,0 +1,95 @@
+#pragma once
+
+#include "core/WindowOperations.h"
+
+#include <QWidget>
+
+#include <array>
+#include <functional>
+
+class QLineEdit;
+class QPushButton;
+
+namespace brindova {
+
+class FatalErrorReport;
+class FigureStore;
+class GameEvents;
+class ImageWidget;
+class LabelWidget;
+class MediaHost;
+class PictureBox;
+class TimerBank;
+
+// The game's one window. Every control exists from the start in its start state; the game only
+// shows and hides them, changes captions, texts and pictures, and sets the timers. The window
+// hands each of its ten events to the game exactly once; an error in a handler halts the window
+// and goes to the fatal error report.
+class Form1 : public QWidget, public WindowOperations {
+    Q_OBJECT
+public:
+    Form1(TimerBank& timers, MediaHost& media, const FigureStore& pictures, FatalErrorReport& fatalErrors);
+    ~Form1() override;
+
+    // From now on the events go to `game`, starting with the load event, delivered here once,
+    // before the window is first shown.
+    void start(GameEvents& game);
+
+    using QWidget::setVisible;
+    void setVisible(Control control, bool shown) override;
+    std::string caption(Label label) override;
+    void setCaption(Label label, const std::string& text) override;
+    void setText(const std::string& text) override;
+    void copyPicture(int figureBox, int pictureArray, int element) override;
+    void setInterval(Timer timer, int milliseconds) override;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    struct ShownFrame {
+        int pictureArray = 1;
+        int element = 0;
+    };
+
+    void buildClockAndScore();
+    void buildRoundControls();
+    void buildAnswerGrid();
+    void buildIntroPanel();
+    void connectEvents();
+
+    void deliver(const std::function<void(GameEvents&)>& event);
+    void deliverTick(Timer timer);
+    void halt();
+    void refreshPictures();
+
+    QWidget* widgetOf(Control control) const;
+    LabelWidget* labelOf(Label label) const;
+
+    TimerBank& m_timers;
+    MediaHost& m_media;
+    const FigureStore& m_pictures;
+    FatalErrorReport& m_fatalErrors;
+    GameEvents* m_game = nullptr;
+    bool m_halted = false;
+
+    QWidget* m_frame1 = nullptr;
+    QWidget* m_frame2 = nullptr;
+    QWidget* m_frame3 = nullptr;
+    QPushButton* m_command1 = nullptr;
+    LabelWidget* m_label1 = nullptr;
+    LabelWidget* m_label2 = nullptr;
+    LabelWidget* m_label3 = nullptr;
+    LabelWidget* m_label4 = nullptr;
+    LabelWidget* m_trueans = nullptr;
+    QWidget* m_shape1 = nullptr;
+    QWidget* m_shape2 = nullptr;
+    QLineEdit* m_text1 = nullptr;
+    QWidget* m_mediaPlayer1 = nullptr;
+    std::array<PictureBox*, 6> m_figure{};
+    std::array<ShownFrame, 6> m_shownFrames{};
+    std::array<ImageWidget*, 16> m_image1{};
+};
+
+} // namespace brindova

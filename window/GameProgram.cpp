@@ -1,0 +1,38 @@
+#include "window/GameProgram.h"
+
+#include "core/GameCore.h"
+#include "window/FatalError.h"
+#include "window/Form1.h"
+#include "window/GameCoreEvents.h"
+#include "window/MediaHost.h"
+
+#include <QApplication>
+
+#include <cstdlib>
+#include <exception>
+
+namespace brindova {
+
+int playGame(const GameParts& parts, const std::function<void(Form1&)>& whenShown)
+{
+    FatalErrorMessage fatalErrors;
+    try {
+        Form1 form(parts.timers, parts.media, parts.pictures, fatalErrors);
+        GameCore core({form, parts.media.players(), parts.resultCoders, parts.timeOfDay, parts.randomSource});
+        GameCoreEvents events(core);
+        form.start(events);
+        if (fatalErrors.happened())
+            return EXIT_FAILURE;
+        form.show();
+        if (whenShown)
+            whenShown(form);
+        const int status = QApplication::exec();
+        return fatalErrors.happened() ? EXIT_FAILURE : status;
+    } catch (const std::exception& error) {
+        // The window itself could not be made.
+        fatalErrors.report(error.what());
+        return EXIT_FAILURE;
+    }
+}
+
+} // namespace brindova

@@ -1,0 +1,32 @@
+#include "core/MixingRandomSource.h"
+#include "core/ResultCoder.h"
+#include "resultcoder/Coder.h"
+#include "window/FatalError.h"
+#include "window/GameProgram.h"
+#include "window/QtTimerBank.h"
+#include "window/SilentMediaHost.h"
+#include "window/SystemTimeOfDay.h"
+#include "window/figures/FigureStore.h"
+
+#include <QApplication>
+
+#include <cstdlib>
+#include <exception>
+
+int main(int argc, char** argv)
+{
+    QApplication application(argc, argv);
+    brindova::QtTimerBank timers;
+    brindova::SilentMediaHost media;
+    brindova::ResultCoderFactoryOf<brindova::resultcoder::Coder> resultCoders;
+    brindova::SystemTimeOfDay timeOfDay;
+    brindova::MixingRandomSource randomSource;
+    try {
+        const brindova::FigureStore pictures(application.devicePixelRatio());
+        return brindova::playGame({timers, media, pictures, resultCoders, timeOfDay, randomSource});
+    } catch (const std::exception& error) {
+        // The pictures could not be loaded.
+        brindova::FatalErrorMessage().report(error.what());
+        return EXIT_FAILURE;
+    }
+}
