@@ -2,6 +2,7 @@
 // or corrupt, no sound device, a broken key setting, the window closed in every phase. Each run
 // is a process of its own, as the program is.
 #include "resultcoder/Decoding.h"
+#include "resultcoder/Key.h"
 
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -96,22 +97,25 @@ void writeBytes(const fs::path& file, const std::string& bytes)
 
 void copyGameMedia(const fs::path& folder)
 {
-    for (const char* name : mediaFiles)
-        fs::copy_file(fs::path(BRINDOVA_MEDIA_FOLDER) / name, folder / name, fs::copy_options::overwrite_existing);
+    for (const char* name : mediaFiles) {
+        if (fs::exists(fs::path(BRINDOVA_MEDIA_FOLDER) / name))
+            fs::copy_file(fs::path(BRINDOVA_MEDIA_FOLDER) / name, folder / name, fs::copy_options::overwrite_existing);
+    }
 }
 
 // The text the shown result code carries, or why there is none.
-std::string resultOf(const ProgramRun& run)
+std::string resultOf(const ProgramRun& run, const std::optional<resultcoder::Key>& key = std::nullopt)
 {
     const std::string marker = "result: ";
     const auto start = run.output.find(marker);
     if (start == std::string::npos)
         return "no result shown";
     const auto end = run.output.find('\n', start);
-    const resultcoder::Decoded decoded = resultcoder::decode(run.output.substr(start + marker.size(), end - start - marker.size()), std::nullopt);
+    const resultcoder::Decoded decoded = resultcoder::decode(run.output.substr(start + marker.size(), end - start - marker.size()), key);
     return decoded.status == resultcoder::Status::Valid ? decoded.text : "no valid code: " + decoded.reason;
 }
 
+#if BRINDOVA_REAL_MEDIA
 void expectResultReached(const ProgramRun& run)
 {
     ASSERT_TRUE(run.finished);
@@ -191,6 +195,23 @@ TEST(NoSoundDevice, GameStillRunsToItsResult)
         environment.insert(QStringLiteral("PULSE_CLIENTCONFIG"), QString::fromStdString((folder.path() / "no-config").string()));
         environment.insert(QStringLiteral("ALSA_CONFIG_PATH"), QString::fromStdString((folder.path() / "no-alsa").string()));
     }));
+}
+
+#endif
+
+TEST(KeySetting, AGoodKeyFileSignsTheResultShown)
+{
+    const std::string hex = "00112233445566778899aabbccddeeff00112233445566778899aabbccddeeff";
+    const ScratchFolder folder("good-key");
+    copyGameMedia(folder.path());
+    writeBytes(folder.path() / "result.key", hex + "\n");
+    const ProgramRun run = runProgram(folder.path(), "play", [&](QProcessEnvironment& environment) {
+        environment.insert(QStringLiteral("BRINDOVA_RESULT_KEY_FILE"), QString::fromStdString((folder.path() / "result.key").string()));
+    });
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_THAT(resultOf(run, resultcoder::Key::fromHex(hex)), ::testing::MatchesRegex("p: [0-9]+ [0-9]+")) << run.output;
+    EXPECT_THAT(resultOf(run), HasSubstr("no valid code")) << "a signed code needs its key";
 }
 
 struct BrokenKey {
