@@ -1,10 +1,10 @@
 #include "core/MixingRandomSource.h"
 #include "core/ResultCoder.h"
+#include "media/QtMediaHost.h"
 #include "resultcoder/Coder.h"
 #include "window/FatalError.h"
 #include "window/GameProgram.h"
 #include "window/QtTimerBank.h"
-#include "window/SilentMediaHost.h"
 #include "window/SystemTimeOfDay.h"
 #include "window/figures/FigureStore.h"
 
@@ -17,7 +17,7 @@ int main(int argc, char** argv)
 {
     QApplication application(argc, argv);
     brindova::QtTimerBank timers;
-    brindova::SilentMediaHost media;
+    brindova::QtMediaHost media;
     brindova::ResultCoderFactoryOf<brindova::resultcoder::Coder> resultCoders;
     brindova::SystemTimeOfDay timeOfDay;
     brindova::MixingRandomSource randomSource;

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "core/Controls.h"
+
+#include <ostream>
+#include <string>
+#include <string_view>
+
+namespace brindova {
+
+// A log of the player calls and of the moments the sounds go into the mix, one line each, for
+// checking a played game against a recording of its sound. On only when the environment
+// variable BRINDOVA_MEDIA_TRACE is set and not empty. Each line carries the wall-clock time in
+// seconds, to line it up with a recording:
+//   brindova-media 1718000000.123 mp openAndPlay "correct.mp3"
+//   brindova-media 1718000000.127 mp sounds "correct.mp3" heard-in 31.2 ms
+class MediaTrace {
+public:
+    explicit MediaTrace(std::ostream& out);
+    MediaTrace(std::ostream& out, bool enabled);
+
+    bool enabled() const { return m_enabled; }
+    void log(Player player, std::string_view event, std::string_view argument,
+             std::string_view note = {}) const;
+
+private:
+    std::ostream& m_out;
+    bool m_enabled;
+};
+
+} // namespace brindova

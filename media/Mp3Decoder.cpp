@@ -1,0 +1,61 @@
+#include "media/Mp3Decoder.h"
+
+#include <mpg123.h>
+
+#include <array>
+#include <memory>
+
+namespace brindova {
+
+namespace {
+
+struct HandleDeleter {
+    void operator()(mpg123_handle* handle) const { mpg123_delete(handle); }
+};
+using Handle = std::unique_ptr<mpg123_handle, HandleDeleter>;
+
+Handle newHandle()
+{
+    // A no-op since libmpg123 1.27, required before it.
+    static const int initialised = mpg123_init();
+    int error = initialised;
+    Handle handle(mpg123_new(nullptr, &error));
+    if (!handle)
+        throw SoundFileError(std::string("cannot start the MP3 decoder: ")
+                             + mpg123_plain_strerror(error));
+    // Gapless decoding is on by default; mono files are spread to both channels and other
+    // rates are resampled, so every clip comes out in the one output format.
+    mpg123_param(handle.get(), MPG123_ADD_FLAGS, MPG123_QUIET | MPG123_FORCE_STEREO, 0);
+    mpg123_format_none(handle.get());
+    mpg123_format(handle.get(), SoundClip::sampleRate, MPG123_STEREO, MPG123_ENC_SIGNED_16);
+    return handle;
+}
+
+} // namespace
+
+SoundClip decodeMp3(const std::filesystem::path& file)
+{
+    const Handle handle = newHandle();
+    if (mpg123_open(handle.get(), file.c_str()) != MPG123_OK)
+        throw SoundFileError("cannot open: " + std::string(mpg123_strerror(handle.get())));
+
+    SoundClip clip;
+    clip.name = file.filename().string();
+    std::array<std::int16_t, 8192> buffer{};
+    for (;;) {
+        std::size_t bytes = 0;
+        const int result = mpg123_read(handle.get(), buffer.data(), sizeof buffer, &bytes);
+        clip.samples.insert(clip.samples.end(), buffer.begin(),
+                            buffer.begin() + static_cast<std::ptrdiff_t>(bytes / sizeof(std::int16_t)));
+        if (result == MPG123_DONE)
+            break;
+        if (result != MPG123_OK && result != MPG123_NEW_FORMAT)
+            throw SoundFileError("cannot decode: " + std::string(mpg123_strerror(handle.get())));
+    }
+    mpg123_close(handle.get());
+    if (clip.frameCount() == 0)
+        throw SoundFileError("holds no MP3 sound");
+    return clip;
+}
+
+} // namespace brindova

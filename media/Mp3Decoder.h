@@ -1,0 +1,22 @@
+#pragma once
+
+#include "media/SoundClip.h"
+
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+
+namespace brindova {
+
+// A sound file that cannot be read or holds no playable sound.
+class SoundFileError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Decodes a whole MP3 file into the output format. The encoder's delay and padding recorded in
+// the file's LAME header are dropped, so a sound made to loop loops without a gap.
+// Throws SoundFileError.
+SoundClip decodeMp3(const std::filesystem::path& file);
+
+} // namespace brindova

@@ -1,0 +1,92 @@
+#include "media/SoundMixer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace brindova {
+
+SoundMixer::SoundMixer(double gain) : m_gain(gain) {}
+
+void SoundMixer::play(Player player, std::shared_ptr<const SoundClip> clip)
+{
+    const std::lock_guard lock(m_mutex);
+    Voice& target = voice(player);
+    target.clip = (clip && clip->frameCount() > 0) ? std::move(clip) : nullptr;
+    target.position = 0;
+    target.passesDone = 0;
+}
+
+void SoundMixer::stop(Player player)
+{
+    const std::lock_guard lock(m_mutex);
+    voice(player).clip = nullptr;
+}
+
+void SoundMixer::setPlayCount(Player player, std::int32_t count)
+{
+    const std::lock_guard lock(m_mutex);
+    voice(player).playCount = std::max(count, 0);
+}
+
+bool SoundMixer::isSounding(Player player) const
+{
+    const std::lock_guard lock(m_mutex);
+    return m_voices.at(static_cast<std::size_t>(player)).clip != nullptr;
+}
+
+void SoundMixer::setStartObserver(StartObserver observer)
+{
+    const std::lock_guard lock(m_mutex);
+    m_startObserver = std::move(observer);
+}
+
+bool SoundMixer::mixVoice(Voice& voice, std::int32_t* mix, std::size_t frameCount)
+{
+    const bool starts = voice.clip && voice.position == 0 && voice.passesDone == 0;
+    std::size_t done = 0;
+    while (voice.clip && done < frameCount) {
+        const SoundClip& clip = *voice.clip;
+        const std::size_t frames = std::min(frameCount - done, clip.frameCount() - voice.position);
+        const std::int16_t* from = clip.samples.data() + voice.position * SoundClip::channelCount;
+        std::int32_t* to = mix + done * SoundClip::channelCount;
+        for (std::size_t i = 0; i < frames * SoundClip::channelCount; ++i)
+            to[i] += from[i];
+        done += frames;
+        voice.position += frames;
+        if (voice.position == clip.frameCount()) {
+            voice.position = 0;
+            ++voice.passesDone;
+            if (voice.playCount != 0 && voice.passesDone >= voice.playCount)
+                voice.clip = nullptr;
+        }
+    }
+    return starts;
+}
+
+void SoundMixer::render(std::int16_t* out, std::size_t frameCount)
+{
+    std::vector<std::int32_t> mix(frameCount * SoundClip::channelCount, 0);
+    std::vector<std::pair<Player, std::string>> started;
+    StartObserver observer;
+    {
+        const std::lock_guard lock(m_mutex);
+        for (std::size_t index = 0; index < voiceCount; ++index) {
+            Voice& each = m_voices[index];
+            const std::string name = each.clip ? each.clip->name : std::string();
+            if (mixVoice(each, mix.data(), frameCount))
+                started.emplace_back(static_cast<Player>(index), name);
+        }
+        observer = m_startObserver;
+    }
+    for (std::size_t i = 0; i < mix.size(); ++i) {
+        const double scaled = std::round(mix[i] * m_gain);
+        out[i] = static_cast<std::int16_t>(std::clamp(scaled, -32768.0, 32767.0));
+    }
+    if (observer) {
+        for (const auto& [player, name] : started)
+            observer(player, name);
+    }
+}
+
+} // namespace brindova

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "core/Controls.h"
+#include "media/SoundClip.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+
+namespace brindova {
+
+// The sound players as voices of one mix: each plays one clip at a time, a new one replacing
+// the old from its first frame, and a clip repeats in memory, the last frame of one pass
+// followed directly by the first frame of the next. The sound output pulls the mix, possibly
+// from a thread of its own, so every call is locked.
+class SoundMixer {
+public:
+    // `gain` is the linear factor applied to every voice.
+    explicit SoundMixer(double gain);
+
+    // Plays `clip` from its start on `player`; a null clip silences the player.
+    void play(Player player, std::shared_ptr<const SoundClip> clip);
+    void stop(Player player);
+    // How many times a clip is played in all, 0 for without end; it holds for the clip playing
+    // now and for those that follow. Starts at 1.
+    void setPlayCount(Player player, std::int32_t count);
+    bool isSounding(Player player) const;
+
+    // Writes `frameCount` interleaved stereo frames of the mix, silence where nothing plays.
+    void render(std::int16_t* out, std::size_t frameCount);
+
+    // Told, outside the lock, when a clip's first frame has gone into the mix.
+    using StartObserver = std::function<void(Player, const std::string& clipName)>;
+    void setStartObserver(StartObserver observer);
+
+private:
+    struct Voice {
+        std::shared_ptr<const SoundClip> clip;
+        std::size_t position = 0;
+        std::int32_t passesDone = 0;
+        std::int32_t playCount = 1;
+    };
+    static constexpr std::size_t voiceCount = 3;
+
+    Voice& voice(Player player) { return m_voices.at(static_cast<std::size_t>(player)); }
+    // Adds up to `frameCount` frames of the voice into `mix`; returns whether the clip started.
+    static bool mixVoice(Voice& voice, std::int32_t* mix, std::size_t frameCount);
+
+    const double m_gain;
+    mutable std::mutex m_mutex;
+    std::array<Voice, voiceCount> m_voices;
+    StartObserver m_startObserver;
+};
+
+} // namespace brindova

@@ -1,0 +1,80 @@
+#include "media/MediaFileLocator.h"
+
+#include "TemporaryFolder.h"
+
+#include <gtest/gtest.h>
+
+namespace brindova {
+namespace {
+
+using testing::TemporaryFolder;
+
+// An installed game: <prefix>/bin/brindova and <prefix>/share/brindova/.
+class InstalledGame : public ::testing::Test {
+protected:
+    TemporaryFolder prefix;
+    std::filesystem::path bin = prefix.path() / "bin";
+    std::filesystem::path data = prefix.path() / "share" / "brindova";
+    MediaFileLocator locator = MediaFileLocator::forExecutableIn(bin);
+
+    void SetUp() override
+    {
+        std::filesystem::create_directories(bin);
+        std::filesystem::create_directories(data);
+    }
+};
+
+TEST_F(InstalledGame, FileBesideTheExecutableComesBeforeTheDataFolder)
+{
+    prefix.write("bin/heart.mp3", "beside");
+    prefix.write("share/brindova/heart.mp3", "installed");
+    EXPECT_EQ(locator.locate("heart.mp3"), (bin / "heart.mp3").lexically_normal());
+}
+
+TEST_F(InstalledGame, FileOnlyInTheDataFolderIsFoundThere)
+{
+    prefix.write("share/brindova/heart.mp3", "installed");
+    EXPECT_EQ(locator.locate("heart.mp3"), (data / "heart.mp3").lexically_normal());
+}
+
+TEST_F(InstalledGame, FileInNeitherFolderIsNotFound)
+{
+    EXPECT_EQ(locator.locate("heart.mp3"), std::nullopt);
+}
+
+// The game plays the same wherever it is started from.
+TEST_F(InstalledGame, CurrentDirectoryIsNeverSearched)
+{
+    TemporaryFolder elsewhere;
+    elsewhere.write("heart.mp3", "stray");
+    const auto previous = std::filesystem::current_path();
+    std::filesystem::current_path(elsewhere.path());
+    const auto found = locator.locate("heart.mp3");
+    const auto foundWithRelativeFolder = MediaFileLocator({"."}).locate("heart.mp3");
+    std::filesystem::current_path(previous);
+
+    EXPECT_EQ(found, std::nullopt);
+    EXPECT_EQ(foundWithRelativeFolder, std::nullopt);
+}
+
+TEST_F(InstalledGame, NamesThatAreNotBareFindNothing)
+{
+    prefix.write("share/brindova/heart.mp3", "installed");
+    prefix.write("bin/sub/heart.mp3", "nested");
+    const std::vector<std::string> names{"", ".", "..", "sub/heart.mp3",
+                                         "../share/brindova/heart.mp3", (data / "heart.mp3").string()};
+    for (const auto& name : names) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(locator.locate(name), std::nullopt);
+    }
+}
+
+TEST_F(InstalledGame, FolderOfTheSameNameIsNotAFile)
+{
+    std::filesystem::create_directories(bin / "intro.avi");
+    prefix.write("share/brindova/intro.avi", "installed");
+    EXPECT_EQ(locator.locate("intro.avi"), (data / "intro.avi").lexically_normal());
+}
+
+} // namespace
+} // namespace brindova
