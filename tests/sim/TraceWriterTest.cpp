@@ -115,13 +115,13 @@ TEST(TraceWriterTest, StateIsOneLineOfJsonWithTheKeysInTheirOrder)
     EXPECT_EQ(keys, (std::vector<std::string>{"figureCount", "roundNo", "figures", "questionType", "shapeKey",
                                               "colorKey", "questionText", "answerStep", "revealFrame", "hideFrame",
                                               "captions", "text1", "shown"}));
-    EXPECT_EQ(json["figures"], nlohmann::json({14, 0, 11, 4, 6, 3}));
+    EXPECT_EQ(json["figures"], nlohmann::ordered_json({14, 0, 11, 4, 6, 3}));
     EXPECT_EQ(json["questionText"], "Первой — цвет, Четвёртая — форма");
     EXPECT_EQ(json["hideFrame"], -1);
     EXPECT_EQ(json["captions"].dump(),
               R"({"Label1":"Назовите цвет третьей и форму пятой фигур.","Label2":"90","Label3":"4","trueans":"3"})");
     EXPECT_EQ(json["text1"], std::string(32, 'w'));
-    EXPECT_EQ(json["shown"], nlohmann::json({"Frame1", "Label3", "Label4", "MediaPlayer1", "figure(0)", "figure(1)",
+    EXPECT_EQ(json["shown"], nlohmann::ordered_json({"Frame1", "Label3", "Label4", "MediaPlayer1", "figure(0)", "figure(1)",
                                              "figure(2)", "figure(3)", "figure(4)", "figure(5)"}));
 }
 
