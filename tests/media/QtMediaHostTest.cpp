@@ -6,6 +6,7 @@
 
 #include "QtTestApplication.h"
 #include "TemporaryFolder.h"
+#include "WarningLines.h"
 
 #include <QWidget>
 
@@ -19,17 +20,9 @@ namespace {
 using namespace std::chrono_literals;
 using testing::TemporaryFolder;
 using testing::gameMediaFile;
+using testing::linesNaming;
 using testing::runEventsFor;
 using testing::waitUntil;
-
-int linesNaming(const std::string& text, const std::string& name)
-{
-    std::istringstream lines(text);
-    int count = 0;
-    for (std::string line; std::getline(lines, line);)
-        count += line.find('"' + name + '"') != std::string::npos;
-    return count;
-}
 
 // The players of a game whose files lie in a folder of the test's own.
 class QtMediaHostTest : public ::testing::Test {

@@ -1,6 +1,7 @@
 #include "media/SoundLibrary.h"
 
 #include "TemporaryFolder.h"
+#include "WarningLines.h"
 
 #include <gtest/gtest.h>
 
@@ -13,15 +14,7 @@ namespace {
 
 using testing::TemporaryFolder;
 using testing::gameMediaFile;
-
-int linesNaming(const std::string& text, const std::string& name)
-{
-    std::istringstream lines(text);
-    int count = 0;
-    for (std::string line; std::getline(lines, line);)
-        count += line.find('"' + name + '"') != std::string::npos;
-    return count;
-}
+using testing::linesNaming;
 
 class SoundLibraryTest : public ::testing::Test {
 protected:
