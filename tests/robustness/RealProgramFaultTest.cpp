@@ -97,10 +97,8 @@ void writeBytes(const fs::path& file, const std::string& bytes)
 
 void copyGameMedia(const fs::path& folder)
 {
-    for (const char* name : mediaFiles) {
-        if (fs::exists(fs::path(BRINDOVA_MEDIA_FOLDER) / name))
-            fs::copy_file(fs::path(BRINDOVA_MEDIA_FOLDER) / name, folder / name, fs::copy_options::overwrite_existing);
-    }
+    for (const char* name : mediaFiles)
+        fs::copy_file(fs::path(BRINDOVA_MEDIA_FOLDER) / name, folder / name, fs::copy_options::overwrite_existing);
 }
 
 // The text the shown result code carries, or why there is none.
@@ -115,7 +113,6 @@ std::string resultOf(const ProgramRun& run, const std::optional<resultcoder::Key
     return decoded.status == resultcoder::Status::Valid ? decoded.text : "no valid code: " + decoded.reason;
 }
 
-#if BRINDOVA_REAL_MEDIA
 void expectResultReached(const ProgramRun& run)
 {
     ASSERT_TRUE(run.finished);
@@ -197,7 +194,6 @@ TEST(NoSoundDevice, GameStillRunsToItsResult)
     }));
 }
 
-#endif
 
 TEST(KeySetting, AGoodKeyFileSignsTheResultShown)
 {

@@ -5,25 +5,20 @@
 //   robustness_fault_run --media-dir DIR close-in-PHASE   closes the window in that phase:
 //       intro, countdown, reveal, hide, answering, pause or result
 //
-// The media files are looked up in DIR only (in a build without the media players, the window's
-// silent stand-in plays and DIR is not looked at). The result code is made as the game makes it
+// The media files are looked up in DIR only. The result code is made as the game makes it
 // (BRINDOVA_RESULT_KEY_FILE applies). Prints "result: <Text1>" when the result is shown,
 // "closing in <phase>" and then "timers running after close: N", and every message box the
 // program shows as "message: <text>" (which it then answers). The exit status is the program's.
 #include "core/MixingRandomSource.h"
 #include "core/ResultCoder.h"
 #include "core/TimeOfDay.h"
+#include "media/MediaFileLocator.h"
+#include "media/QtMediaHost.h"
 #include "resultcoder/Coder.h"
 #include "window/Form1.h"
 #include "window/GameProgram.h"
 #include "window/VirtualTimerBank.h"
 #include "window/figures/FigureStore.h"
-#if BRINDOVA_REAL_MEDIA
-#include "media/MediaFileLocator.h"
-#include "media/QtMediaHost.h"
-#else
-#include "window/SilentMediaHost.h"
-#endif
 
 #include <QApplication>
 #include <QLineEdit>
@@ -191,11 +186,7 @@ int main(int argc, char** argv)
     answerer.start(20);
 
     VirtualTimerBank timers;
-#if BRINDOVA_REAL_MEDIA
     QtMediaHost media(MediaFileLocator({argv[2]}), std::cerr);
-#else
-    SilentMediaHost media;
-#endif
     const FigureStore pictures(application.devicePixelRatio());
     ResultCoderFactoryOf<resultcoder::Coder> resultCoders;
     TenInTheMorning timeOfDay;
