@@ -60,7 +60,6 @@ void AnswerJudge::judge(int index)
 bool AnswerJudge::satisfiesStep(int index) const
 {
     const GameState& state = m_context.state;
-    const int anyKeyValue = ANY_KEY - '0';
     const int color = keyValueAt(state.colorKey, state.answerStep);
     const int shape = keyValueAt(state.shapeKey, state.answerStep);
     const bool colorFits = color == anyKeyValue || color == colorOf(index);

@@ -11,7 +11,6 @@ namespace {
 
 constexpr int questionTypeCount = 10;
 constexpr int revealInterval = 30;
-constexpr int anyKeyValue = ANY_KEY - '0';
 
 char keyDigit(int value)
 {
