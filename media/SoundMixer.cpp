@@ -10,11 +10,14 @@ SoundMixer::SoundMixer(double gain) : m_gain(gain) {}
 
 void SoundMixer::play(Player player, std::shared_ptr<const SoundClip> clip)
 {
-    const std::lock_guard lock(m_mutex);
-    Voice& target = voice(player);
-    target.clip = (clip && clip->frameCount() > 0) ? std::move(clip) : nullptr;
-    target.position = 0;
-    target.passesDone = 0;
+    {
+        const std::lock_guard lock(m_mutex);
+        Voice& target = voice(player);
+        target.clip = (clip && clip->frameCount() > 0) ? std::move(clip) : nullptr;
+        target.position = 0;
+        target.passesDone = 0;
+    }
+    m_soundStarted.notify_all();
 }
 
 void SoundMixer::stop(Player player)
@@ -33,6 +36,17 @@ bool SoundMixer::isSounding(Player player) const
 {
     const std::lock_guard lock(m_mutex);
     return m_voices.at(static_cast<std::size_t>(player)).clip != nullptr;
+}
+
+bool SoundMixer::anySounding() const
+{
+    return std::any_of(m_voices.begin(), m_voices.end(), [](const Voice& each) { return each.clip != nullptr; });
+}
+
+bool SoundMixer::waitForSound(std::stop_token stop)
+{
+    std::unique_lock lock(m_mutex);
+    return m_soundStarted.wait(lock, stop, [this] { return anySounding(); }) && !stop.stop_requested();
 }
 
 void SoundMixer::setStartObserver(StartObserver observer)
@@ -64,13 +78,15 @@ bool SoundMixer::mixVoice(Voice& voice, std::int32_t* mix, std::size_t frameCoun
     return starts;
 }
 
-void SoundMixer::render(std::int16_t* out, std::size_t frameCount)
+bool SoundMixer::render(std::int16_t* out, std::size_t frameCount)
 {
     std::vector<std::int32_t> mix(frameCount * SoundClip::channelCount, 0);
     std::vector<std::pair<Player, std::string>> started;
     StartObserver observer;
+    bool sounded = false;
     {
         const std::lock_guard lock(m_mutex);
+        sounded = anySounding();
         for (std::size_t index = 0; index < voiceCount; ++index) {
             Voice& each = m_voices[index];
             const std::string name = each.clip ? each.clip->name : std::string();
@@ -87,6 +103,7 @@ void SoundMixer::render(std::int16_t* out, std::size_t frameCount)
         for (const auto& [player, name] : started)
             observer(player, name);
     }
+    return sounded;
 }
 
 } // namespace brindova

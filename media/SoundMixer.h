@@ -4,11 +4,14 @@
 #include "media/SoundClip.h"
 
 #include <array>
+#include <chrono>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <stop_token>
 #include <string>
 
 namespace brindova {
@@ -30,8 +33,13 @@ public:
     void setPlayCount(Player player, std::int32_t count);
     bool isSounding(Player player) const;
 
-    // Writes `frameCount` interleaved stereo frames of the mix, silence where nothing plays.
-    void render(std::int16_t* out, std::size_t frameCount);
+    // Writes `frameCount` interleaved stereo frames of the mix, silence where nothing plays;
+    // returns whether any player sounded in them.
+    bool render(std::int16_t* out, std::size_t frameCount);
+
+    // Blocks until a player sounds or `stop` is requested; returns true for the sound, false
+    // for the stop, also when both hold. Lets the sound output rest while the game is silent.
+    bool waitForSound(std::stop_token stop);
 
     // Told, outside the lock, when a clip's first frame has gone into the mix.
     using StartObserver = std::function<void(Player, const std::string& clipName)>;
@@ -49,9 +57,11 @@ private:
     Voice& voice(Player player) { return m_voices.at(static_cast<std::size_t>(player)); }
     // Adds up to `frameCount` frames of the voice into `mix`; returns whether the clip started.
     static bool mixVoice(Voice& voice, std::int32_t* mix, std::size_t frameCount);
+    bool anySounding() const;
 
     const double m_gain;
     mutable std::mutex m_mutex;
+    std::condition_variable_any m_soundStarted;
     std::array<Voice, voiceCount> m_voices;
     StartObserver m_startObserver;
 };

@@ -151,11 +151,14 @@ void measureOnsets(SoundPlayers& players, SinkRecorder& recording, int trials, c
         }
     }
     runEventsFor(1500ms);
-    for (const auto& [name, called] : calls) {
-        if (const auto onset = onsetAfter(recording, called - 0.02, 1.0))
+    for (std::size_t call = 0; call < calls.size(); ++call) {
+        const auto& [name, called] = calls[call];
+        if (const auto onset = onsetAfter(recording, called - 0.02, 1.0)) {
             delays[name].add((*onset - called) * 1000);
-        else
+        } else {
             ++missed;
+            std::printf("%-14s missed: play %zu of %zu, %s\n", label, call + 1, calls.size(), name.c_str());
+        }
     }
     Figures all;
     for (const auto& [name, figures] : delays) {
@@ -198,8 +201,11 @@ void measureHeartLoop(SoundPlayers& players, SinkRecorder& recording, int cycles
             break;
     }
     Figures gaps;
-    for (std::size_t i = 1; i < beats.size(); ++i)
+    for (std::size_t i = 1; i < beats.size(); ++i) {
         gaps.add((beats[i] - beats[i - 1] - heartCycle) * 1000);
+        if (std::abs(gaps.values.back()) > 1.0)
+            std::printf("%-14s heartbeat loop %zu off by %.2f ms\n", label, i, gaps.values.back());
+    }
     const auto audible = std::count_if(gaps.values.begin(), gaps.values.end(),
                                        [](double gap) { return std::abs(gap) > 1.0; });
     std::printf("%-14s heartbeat loop: %zu beats in %.1f s; gap at the loop point median %6.2f ms, "

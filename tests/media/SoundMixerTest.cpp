@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <future>
+#include <thread>
 #include <vector>
 
 namespace brindova {
@@ -144,6 +147,56 @@ TEST(SoundMixerTest, StartOfEachOpenedSoundIsReportedOnce)
     const std::vector<std::pair<Player, std::string>> expected{{Player::mp2, "heart.mp3"},
                                                                {Player::mp, "correct.mp3"}};
     EXPECT_EQ(starts, expected);
+}
+
+TEST(SoundMixerTest, RenderTellsWhetherAnyPlayerSounded)
+{
+    SoundMixer mixer(1.0);
+    std::vector<std::int16_t> buffer(40 * SoundClip::channelCount);
+    EXPECT_FALSE(mixer.render(buffer.data(), 40));
+
+    mixer.play(Player::mp, rampClip("correct.mp3", 60));
+    EXPECT_TRUE(mixer.render(buffer.data(), 40));
+    EXPECT_TRUE(mixer.render(buffer.data(), 40)) << "the clip's last 20 frames";
+    EXPECT_FALSE(mixer.render(buffer.data(), 40));
+
+    mixer.play(Player::mp, nullptr);
+    EXPECT_FALSE(mixer.render(buffer.data(), 40)) << "a null clip is silence";
+}
+
+// The sound output's thread rests in waitForSound; a play from another thread must wake it,
+// and so must the request to stop. Should a wait never end, the test fails rather than hangs:
+// leaving the test stops the waiting thread.
+TEST(SoundMixerTest, WaitForSoundEndsOnPlayOrOnStop)
+{
+    using namespace std::chrono_literals;
+    constexpr auto deadlock = 10s;
+    SoundMixer mixer(1.0);
+    const auto waitOnThread = [&mixer](std::promise<bool>& result) {
+        return std::jthread([&mixer, &result](std::stop_token stop) { result.set_value(mixer.waitForSound(stop)); });
+    };
+
+    std::promise<bool> byPlay;
+    auto wokenByPlay = byPlay.get_future();
+    const std::jthread playWaiter = waitOnThread(byPlay);
+    // Time for the thread to fall asleep, so that only the play can wake it; were it slower,
+    // the test would pass without showing the wake-up, never fail wrongly.
+    std::this_thread::sleep_for(100ms);
+    mixer.play(Player::mp2, rampClip("heart.mp3", 30));
+    ASSERT_EQ(wokenByPlay.wait_for(deadlock), std::future_status::ready);
+    EXPECT_TRUE(wokenByPlay.get());
+    EXPECT_TRUE(mixer.waitForSound({})) << "returns at once while a player sounds";
+    std::stop_source closing;
+    closing.request_stop();
+    EXPECT_FALSE(mixer.waitForSound(closing.get_token())) << "a stop wins over a sounding player";
+
+    mixer.stop(Player::mp2);
+    std::promise<bool> byStop;
+    auto wokenByStop = byStop.get_future();
+    std::jthread stopWaiter = waitOnThread(byStop);
+    stopWaiter.request_stop();
+    ASSERT_EQ(wokenByStop.wait_for(deadlock), std::future_status::ready);
+    EXPECT_FALSE(wokenByStop.get());
 }
 
 } // namespace
