@@ -14,12 +14,15 @@
 
 namespace brindova {
 
+using namespace std::chrono_literals;
+
 namespace {
 
 // The mix is written in pieces of 5 ms; the write blocks while the stream's buffer is full.
 constexpr std::chrono::milliseconds pieceLength{5};
 constexpr std::size_t framesPerPiece = SoundClip::sampleRate * pieceLength.count() / 1000;
 using Piece = std::array<std::int16_t, framesPerPiece * SoundClip::channelCount>;
+constexpr std::chrono::milliseconds leadInLength{10};
 
 // A late piece of the mix is heard as a hole in the sound, so the mixing thread asks for
 // real-time scheduling; without the right to it (an RLIMIT_RTPRIO of 0, as most users have) it
@@ -90,11 +93,16 @@ int SoundOutput::open()
 }
 
 // A new stream plays from the moment it is made, before anything written reaches it, and the
-// first milliseconds written are lost; a piece of silence ahead of the sound is lost instead.
+// first few milliseconds written are lost (up to 5 ms on the development machine); silence ahead
+// of the sound is lost instead.
 bool SoundOutput::writeLeadIn()
 {
     const Piece silence{};
-    return write(silence.data(), sizeof silence);
+    for (auto written = 0ms; written < leadInLength; written += pieceLength) {
+        if (!write(silence.data(), sizeof silence))
+            return false;
+    }
+    return true;
 }
 
 void SoundOutput::play(std::stop_token stop)
