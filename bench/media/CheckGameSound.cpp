@@ -242,10 +242,17 @@ int main(int argc, char** argv)
             std::printf("\n");
             continue;
         }
-        auto& pattern = starts[call->file];
-        if (pattern.empty())
-            pattern = soundStart(folder, call->file, 13230);
-        // The first 0.3 s of the sound, found where the call put it.
+        auto& start = starts[call->file];
+        if (start.empty())
+            start = soundStart(folder, call->file, 13230);
+        // The first 0.3 s of the sound, found where the call put it; or as much of it as played
+        // before the next call on the same player replaced or stopped it.
+        const auto next = std::find_if(std::next(call), calls.end(), [&](const Call& later) {
+            return later.player == call->player && (later.event == "openAndPlay" || later.event == "stop");
+        });
+        std::vector<float> pattern = start;
+        if (next != calls.end())
+            pattern.resize(std::min(pattern.size(), static_cast<std::size_t>((next->time - call->time) * 44100)));
         const auto match = bestMatch(call->player == "mp2" ? recording : alone, pattern, call->time - 0.06, call->time + 0.3);
         const bool inPlace = match && match->score > 0.5 && match->time - call->time < 0.1;
         if (inPlace)
