@@ -253,9 +253,13 @@ int main(int argc, char** argv)
         std::vector<float> pattern = start;
         if (next != calls.end())
             pattern.resize(std::min(pattern.size(), static_cast<std::size_t>((next->time - call->time) * 44100)));
+        // A sound replaced within 20 ms is too short to be told from what replaced it.
+        const bool replacedAtOnce = pattern.size() < 882;
         const auto match = bestMatch(call->player == "mp2" ? recording : alone, pattern, call->time - 0.06, call->time + 0.3);
-        const bool inPlace = match && match->score > 0.5 && match->time - call->time < 0.1;
-        if (inPlace)
+        const bool inPlace = replacedAtOnce || (match && match->score > 0.5 && match->time - call->time < 0.1);
+        if (replacedAtOnce)
+            std::printf("  replaced at once");
+        else if (inPlace)
             std::printf("  %+6.0f ms %.2f", (match->time - call->time) * 1000, match->score);
         else if (match)
             std::printf("  MISSING %+4.0f %.2f", (match->time - call->time) * 1000, match->score);
