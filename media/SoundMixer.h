@@ -4,7 +4,6 @@
 #include "media/SoundClip.h"
 
 #include <array>
-#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
