@@ -252,9 +252,9 @@ int main(int argc, char** argv)
         });
         std::vector<float> pattern = start;
         if (next != calls.end())
-            pattern.resize(std::min(pattern.size(), static_cast<std::size_t>((next->time - call->time) * 44100)));
+            pattern.resize(std::min(pattern.size(), static_cast<std::size_t>((next->time - call->time) * sampleRate)));
         // A sound replaced within 20 ms is too short to be told from what replaced it.
-        const bool replacedAtOnce = pattern.size() < 882;
+        const bool replacedAtOnce = double(pattern.size()) < 0.020 * sampleRate;
         const auto match = bestMatch(call->player == "mp2" ? recording : alone, pattern, call->time - 0.06, call->time + 0.3);
         const bool inPlace = replacedAtOnce || (match && match->score > 0.5 && match->time - call->time < 0.1);
         if (replacedAtOnce)
