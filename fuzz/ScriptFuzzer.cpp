@@ -3,7 +3,7 @@
 // checked after every event. Beyond not crashing or hanging: a command the reader accepts reads
 // back from its own text to the same command, the game fails only where the script asked the
 // result coder to fail, and no invariant of the game breaks.
-#include "GameInvariants.h"
+#include "testsupport/GameInvariants.h"
 
 #include "core/ResultCoder.h"
 #include "sim/PassThroughResultCoder.h"

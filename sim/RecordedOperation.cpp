@@ -2,6 +2,7 @@
 
 #include "sim/JsonText.h"
 
+#include <charconv>
 #include <ostream>
 #include <utility>
 
@@ -11,73 +12,160 @@ namespace recorded {
 
 namespace {
 
-RecordedOperation make(RecordedOperation::Kind kind, std::string target, std::string text = {}, std::int64_t number = 0)
+using Kind = RecordedOperation::Kind;
+
+template <class Target>
+RecordedOperation make(Kind kind, Target target, std::int32_t number = 0, std::string text = {})
 {
-    return RecordedOperation{kind, std::move(target), std::move(text), number};
+    RecordedOperation operation;
+    operation.kind = kind;
+    operation.target = static_cast<std::uint8_t>(target);
+    operation.number = number;
+    operation.text = std::move(text);
+    return operation;
 }
 
 } // namespace
 
-RecordedOperation show(std::string control) { return make(RecordedOperation::Kind::Show, std::move(control)); }
-RecordedOperation hide(std::string control) { return make(RecordedOperation::Kind::Hide, std::move(control)); }
-
-RecordedOperation caption(std::string label, std::string text)
-{
-    return make(RecordedOperation::Kind::Caption, std::move(label), std::move(text));
-}
-
-RecordedOperation text(std::string textBox, std::string text)
-{
-    return make(RecordedOperation::Kind::Text, std::move(textBox), std::move(text));
-}
+RecordedOperation show(Control control) { return make(Kind::Show, control); }
+RecordedOperation hide(Control control) { return make(Kind::Hide, control); }
+RecordedOperation caption(Label label, std::string text) { return make(Kind::Caption, label, 0, std::move(text)); }
+RecordedOperation text(std::string text) { return make(Kind::Text, Control::Text1, 0, std::move(text)); }
 
 RecordedOperation picture(int figureBox, int pictureArray, int element)
 {
-    return make(RecordedOperation::Kind::Picture, "figure(" + std::to_string(figureBox) + ")",
-                "Picture" + std::to_string(pictureArray) + "(" + std::to_string(element) + ")");
+    RecordedOperation operation = make(Kind::Picture, figureBox, pictureArray);
+    operation.element = element;
+    return operation;
 }
 
-RecordedOperation interval(std::string timer, std::int64_t milliseconds)
+RecordedOperation interval(Timer timer, int milliseconds) { return make(Kind::Interval, timer, milliseconds); }
+RecordedOperation play(Player player, std::string fileName) { return make(Kind::Play, player, 0, std::move(fileName)); }
+RecordedOperation stop(Player player) { return make(Kind::Stop, player); }
+
+RecordedOperation fileName(Player player, std::string fileName)
 {
-    return make(RecordedOperation::Kind::Interval, std::move(timer), {}, milliseconds);
+    return make(Kind::FileName, player, 0, std::move(fileName));
 }
 
-RecordedOperation play(std::string player, std::string fileName)
-{
-    return make(RecordedOperation::Kind::Play, std::move(player), std::move(fileName));
-}
+RecordedOperation repeat(Player player, std::int32_t count) { return make(Kind::Repeat, player, count); }
 
-RecordedOperation stop(std::string player) { return make(RecordedOperation::Kind::Stop, std::move(player)); }
-
-RecordedOperation fileName(std::string player, std::string fileName)
+RecordedOperation reseed(float secondsSinceMidnight)
 {
-    return make(RecordedOperation::Kind::FileName, std::move(player), std::move(fileName));
-}
-
-RecordedOperation repeat(std::string player, std::int64_t count)
-{
-    return make(RecordedOperation::Kind::Repeat, std::move(player), {}, count);
+    RecordedOperation operation = make(Kind::Reseed, 0);
+    operation.seconds = secondsSinceMidnight;
+    return operation;
 }
 
 } // namespace recorded
 
-std::string traceText(const RecordedOperation& operation)
+namespace {
+
+void appendNumber(std::string& out, std::int64_t number)
+{
+    char buffer[24];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, number);
+    out.append(buffer, result.ptr);
+}
+
+void appendTarget(std::string& out, const RecordedOperation& operation)
 {
     using Kind = RecordedOperation::Kind;
-    const std::string& target = operation.target;
     switch (operation.kind) {
-    case Kind::Show: return "show " + target;
-    case Kind::Hide: return "hide " + target;
-    case Kind::Caption: return "caption " + target + " " + jsonQuoted(operation.text);
-    case Kind::Text: return "text " + target + " " + jsonQuoted(operation.text);
-    case Kind::Picture: return "picture " + target + " " + operation.text;
-    case Kind::Interval: return "interval " + target + " " + std::to_string(operation.number);
-    case Kind::Play: return "play " + target + " " + jsonQuoted(operation.text);
-    case Kind::Stop: return "stop " + target;
-    case Kind::FileName: return "filename " + target + " " + jsonQuoted(operation.text);
-    case Kind::Repeat: return "repeat " + target + " " + std::to_string(operation.number);
+    case Kind::Show:
+    case Kind::Hide:
+    case Kind::Text: out += nameOf(operation.control()); return;
+    case Kind::Caption: out += nameOf(operation.label()); return;
+    case Kind::Interval: out += nameOf(operation.timer()); return;
+    case Kind::Play:
+    case Kind::Stop:
+    case Kind::FileName:
+    case Kind::Repeat: out += nameOf(operation.player()); return;
+    case Kind::Picture:
+        out += "figure(";
+        appendNumber(out, operation.target);
+        out += ')';
+        return;
+    case Kind::Reseed: return;
     }
-    return "unknown operation on " + target;
+}
+
+std::string_view verbOf(RecordedOperation::Kind kind)
+{
+    using Kind = RecordedOperation::Kind;
+    switch (kind) {
+    case Kind::Show: return "show ";
+    case Kind::Hide: return "hide ";
+    case Kind::Caption: return "caption ";
+    case Kind::Text: return "text ";
+    case Kind::Picture: return "picture ";
+    case Kind::Interval: return "interval ";
+    case Kind::Play: return "play ";
+    case Kind::Stop: return "stop ";
+    case Kind::FileName: return "filename ";
+    case Kind::Repeat: return "repeat ";
+    case Kind::Reseed: return "reseed ";
+    }
+    return "unknown ";
+}
+
+} // namespace
+
+std::string targetName(const RecordedOperation& operation)
+{
+    std::string name;
+    appendTarget(name, operation);
+    return name;
+}
+
+void appendTraceText(std::string& out, const RecordedOperation& operation)
+{
+    using Kind = RecordedOperation::Kind;
+    out += verbOf(operation.kind);
+    if (operation.kind == Kind::Reseed) {
+        out += reseedText(operation.seconds);
+        return;
+    }
+    appendTarget(out, operation);
+    switch (operation.kind) {
+    case Kind::Caption:
+    case Kind::Text:
+    case Kind::Play:
+    case Kind::FileName:
+        out += ' ';
+        out += jsonQuoted(operation.text);
+        return;
+    case Kind::Picture:
+        out += " Picture";
+        appendNumber(out, operation.number);
+        out += '(';
+        appendNumber(out, operation.element);
+        out += ')';
+        return;
+    case Kind::Interval:
+    case Kind::Repeat:
+        out += ' ';
+        appendNumber(out, operation.number);
+        return;
+    case Kind::Show:
+    case Kind::Hide:
+    case Kind::Stop:
+    case Kind::Reseed: return;
+    }
+}
+
+std::string traceText(const RecordedOperation& operation)
+{
+    std::string text;
+    appendTraceText(text, operation);
+    return text;
+}
+
+std::string reseedText(float secondsSinceMidnight)
+{
+    char buffer[64];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, secondsSinceMidnight, std::chars_format::fixed);
+    return std::string(buffer, result.ptr);
 }
 
 std::ostream& operator<<(std::ostream& out, const RecordedOperation& operation)

@@ -1,10 +1,9 @@
 #include "sim/RecordingWindow.h"
 
-#include "sim/VirtualTimers.h"
+#include "core/WindowStartState.h"
 
 #include <algorithm>
 #include <stdexcept>
-#include <utility>
 
 namespace brindova {
 
@@ -16,7 +15,6 @@ constexpr int pictureArrayCount = figureCodeCount;
 std::size_t at(Control control) { return static_cast<std::size_t>(control); }
 std::size_t at(Label label) { return static_cast<std::size_t>(label); }
 std::size_t at(Timer timer) { return static_cast<std::size_t>(timer); }
-std::size_t at(Player player) { return static_cast<std::size_t>(player); }
 
 void requireRange(int value, int first, int last, const char* what)
 {
@@ -25,31 +23,23 @@ void requireRange(int value, int first, int last, const char* what)
                                 + std::to_string(first) + ".." + std::to_string(last));
 }
 
-std::string figureName(int figureBox)
-{
-    return "figure(" + std::to_string(figureBox) + ")";
-}
-
 } // namespace
 
-RecordingWindow::RecordingWindow(VirtualTimers* timers)
-    : m_timers(timers)
-    , m_text1(32, 'w')
+RecordingWindow::RecordingWindow(OperationRecord& record, IntervalSink onInterval)
+    : m_record(record)
+    , m_onInterval(std::move(onInterval))
+    , m_text1(text1AtStart)
 {
-    // The window as it is created: the intro panel with the video and the skip label over the
-    // countdown digit; everything else of the game hidden.
-    for (Control control : {Control::Frame3, Control::MediaPlayer1, Control::Label3, Control::Label4})
+    for (Control control : controlsShownAtStart)
         m_shown[at(control)] = true;
-    m_captions[at(Label::Label1)] = "Назовите цвет третьей и форму пятой фигур.";
-    m_captions[at(Label::Label2)] = "90";
-    m_captions[at(Label::Label3)] = "4";
-    m_captions[at(Label::trueans)] = "0";
+    for (std::size_t label = 0; label < labelCount; ++label)
+        m_captions[label] = captionsAtStart[label];
 }
 
 void RecordingWindow::setVisible(Control control, bool shown)
 {
     m_shown.at(at(control)) = shown;
-    record(shown ? recorded::show(std::string(nameOf(control))) : recorded::hide(std::string(nameOf(control))));
+    m_record.add(shown ? OperationRecord::Kind::Show : OperationRecord::Kind::Hide, static_cast<int>(control));
 }
 
 std::string RecordingWindow::caption(Label label)
@@ -60,13 +50,13 @@ std::string RecordingWindow::caption(Label label)
 void RecordingWindow::setCaption(Label label, const std::string& text)
 {
     m_captions.at(at(label)) = text;
-    record(recorded::caption(std::string(nameOf(label)), text));
+    m_record.add(OperationRecord::Kind::Caption, static_cast<int>(label), 0, text);
 }
 
 void RecordingWindow::setText(const std::string& text)
 {
     m_text1 = text;
-    record(recorded::text("Text1", text));
+    m_record.add(OperationRecord::Kind::Text, static_cast<int>(Control::Text1), 0, text);
 }
 
 void RecordingWindow::copyPicture(int figureBox, int pictureArray, int element)
@@ -75,7 +65,7 @@ void RecordingWindow::copyPicture(int figureBox, int pictureArray, int element)
     requireRange(pictureArray, 1, pictureArrayCount, "picture store array");
     requireRange(element, 0, frameCount - 1, "picture store element");
     m_figurePictures[static_cast<std::size_t>(figureBox)] = PictureElement{pictureArray, element};
-    record(recorded::picture(figureBox, pictureArray, element));
+    m_record.addPicture(figureBox, pictureArray, element);
 }
 
 void RecordingWindow::setInterval(Timer timer, int milliseconds)
@@ -83,43 +73,9 @@ void RecordingWindow::setInterval(Timer timer, int milliseconds)
     if (milliseconds < 0)
         throw std::out_of_range("negative interval " + std::to_string(milliseconds) + " for " + std::string(nameOf(timer)));
     m_intervals.at(at(timer)) = milliseconds;
-    if (m_timers)
-        m_timers->setInterval(timer, milliseconds);
-    record(recorded::interval(std::string(nameOf(timer)), milliseconds));
-}
-
-void RecordingWindow::openAndPlay(Player player, const std::string& fileName)
-{
-    PlayerState& state = playerState(player);
-    state.fileName = fileName;
-    state.playing = true;
-    record(recorded::play(std::string(nameOf(player)), fileName));
-}
-
-void RecordingWindow::stop(Player player)
-{
-    playerState(player).playing = false;
-    record(recorded::stop(std::string(nameOf(player))));
-}
-
-void RecordingWindow::setFileName(Player player, const std::string& fileName)
-{
-    PlayerState& state = playerState(player);
-    state.fileName = fileName;
-    // The players start a file as soon as it is opened; an empty name releases the file.
-    state.playing = !fileName.empty();
-    record(recorded::fileName(std::string(nameOf(player)), fileName));
-}
-
-void RecordingWindow::setRepeatCount(Player player, std::int32_t count)
-{
-    playerState(player).repeatCount = count;
-    record(recorded::repeat(std::string(nameOf(player)), count));
-}
-
-void RecordingWindow::setListener(Listener listener)
-{
-    m_listener = std::move(listener);
+    if (m_onInterval)
+        m_onInterval(timer, milliseconds);
+    m_record.add(OperationRecord::Kind::Interval, static_cast<int>(timer), milliseconds);
 }
 
 bool RecordingWindow::isShown(Control control) const
@@ -143,11 +99,6 @@ int RecordingWindow::interval(Timer timer) const
     return m_intervals.at(at(timer));
 }
 
-const PlayerState& RecordingWindow::player(Player player) const
-{
-    return m_players.at(at(player));
-}
-
 std::vector<std::string> RecordingWindow::shownControls() const
 {
     std::vector<std::string> names;
@@ -157,7 +108,7 @@ std::vector<std::string> RecordingWindow::shownControls() const
     }
     // The figure boxes are shown from the start and never hidden; only their pictures change.
     for (int box = 0; box < slotCount; ++box)
-        names.push_back(figureName(box));
+        names.push_back("figure(" + std::to_string(box) + ")");
     std::sort(names.begin(), names.end());
     return names;
 }
@@ -176,29 +127,6 @@ bool RecordingWindow::canClickImage1(int index) const
 {
     requireRange(index, 0, answerImageCount - 1, "Image1 index");
     return isShown(Control::Frame1) && !isShown(Control::Frame3);
-}
-
-bool RecordingWindow::canEndStream(Player player) const
-{
-    const PlayerState& state = m_players.at(at(player));
-    return state.playing && !state.fileName.empty();
-}
-
-void RecordingWindow::streamEnded(Player player)
-{
-    playerState(player).playing = false;
-}
-
-void RecordingWindow::record(RecordedOperation operation)
-{
-    m_operations.push_back(std::move(operation));
-    if (m_listener)
-        m_listener(m_operations.back());
-}
-
-PlayerState& RecordingWindow::playerState(Player player)
-{
-    return m_players.at(at(player));
 }
 
 } // namespace brindova

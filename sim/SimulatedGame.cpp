@@ -9,22 +9,21 @@ namespace brindova {
 SimulatedGame::SimulatedGame(ResultCoderFactory& resultCoders, SimulationObserver* observer)
     : m_observer(observer)
     , m_timers([this](Timer timer) { deliverTick(timer); })
-    , m_window(&m_timers)
+    , m_window(m_record, [this](Timer timer, int milliseconds) { m_timers.setInterval(timer, milliseconds); })
+    , m_players(m_record)
     , m_timeOfDay(m_timers)
-    , m_tracedRandomSource(m_randomSource,
-                           [this](float seconds) {
-                               if (m_observer)
-                                   m_observer->onReseed(seconds);
-                           })
+    , m_tracedRandomSource(m_randomSource, m_record)
     , m_resultCoders(resultCoders,
                      [this](const std::string& text, const std::string& code) {
                          if (m_observer)
                              m_observer->onMakeCode(text, code);
                      })
-    , m_core(GameServices{m_window, m_window, m_resultCoders, m_timeOfDay, m_tracedRandomSource})
+    , m_core(GameServices{m_window, m_players, m_resultCoders, m_timeOfDay, m_tracedRandomSource})
 {
+    // Room for a whole game of 90 seconds, so the record does not grow while it plays.
+    m_record.reserve(4096);
     if (m_observer)
-        m_window.setListener([this](const RecordedOperation& operation) { m_observer->onOperation(operation); });
+        m_record.setListener([this](const RecordedOperation& operation) { m_observer->onOperation(operation); });
 }
 
 bool SimulatedGame::canDeliver(const ScriptCommand& command) const
@@ -36,7 +35,7 @@ bool SimulatedGame::canDeliver(const ScriptCommand& command) const
     case Kind::ClickLabel4: return m_loaded && m_window.canClickLabel4();
     case Kind::ClickCommand1: return m_loaded && m_window.canClickCommand1();
     case Kind::ClickImage1: return m_loaded && m_window.canClickImage1(command.image);
-    case Kind::EndMediaPlayer1: return m_loaded && m_window.canEndStream(Player::MediaPlayer1);
+    case Kind::EndMediaPlayer1: return m_loaded && m_players.canEndStream(Player::MediaPlayer1);
     case Kind::Wait:
     case Kind::State:
     case Kind::Clock:
@@ -70,7 +69,7 @@ bool SimulatedGame::execute(const ScriptCommand& command)
         m_core.image1Click(command.image);
         break;
     case Kind::EndMediaPlayer1:
-        m_window.streamEnded(Player::MediaPlayer1);
+        m_players.streamEnded(Player::MediaPlayer1);
         announce("end MediaPlayer1");
         m_core.mediaPlayer1EndOfStream(0);
         break;
@@ -93,17 +92,7 @@ void SimulatedGame::deliverTick(Timer timer)
 {
     if (m_observer)
         announce("tick " + std::string(nameOf(timer)));
-    if (const std::optional<int> slot = timer1Slot(timer)) {
-        m_core.timer1Tick(*slot);
-        return;
-    }
-    switch (timer) {
-    case Timer::Timer2: m_core.timer2Tick(); break;
-    case Timer::Timer3: m_core.timer3Tick(); break;
-    case Timer::Timer4: m_core.timer4Tick(); break;
-    case Timer::Timer5: m_core.timer5Tick(); break;
-    default: break;
-    }
+    brindova::deliverTick(m_core, timer);
 }
 
 void SimulatedGame::announce(std::string_view event)

@@ -14,9 +14,8 @@ public:
 
     // An event about to be delivered to the game: "load", "click Image1(3)", "tick Timer1(0)".
     virtual void onEvent(std::string_view event) = 0;
+    // An operation on the window, the players or the random source (a reseed).
     virtual void onOperation(const RecordedOperation& operation) = 0;
-    // The random source is reseeded with this time of day.
-    virtual void onReseed(float secondsSinceMidnight) = 0;
     // The result coder made `code` from `text`.
     virtual void onMakeCode(const std::string& text, const std::string& code) = 0;
 };

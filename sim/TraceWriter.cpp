@@ -24,12 +24,9 @@ void TraceWriter::onEvent(std::string_view event)
 
 void TraceWriter::onOperation(const RecordedOperation& operation)
 {
-    writeLine(traceText(operation));
-}
-
-void TraceWriter::onReseed(float secondsSinceMidnight)
-{
-    writeLine("reseed " + reseedText(secondsSinceMidnight));
+    beginLine();
+    appendTraceText(m_line, operation);
+    endLine();
 }
 
 void TraceWriter::onMakeCode(const std::string& text, const std::string& code)
@@ -59,14 +56,23 @@ void TraceWriter::flush()
 
 void TraceWriter::writeLine(std::string_view item)
 {
-    m_out << m_now() << ' ' << item << '\n';
+    beginLine();
+    m_line += item;
+    endLine();
 }
 
-std::string reseedText(float secondsSinceMidnight)
+void TraceWriter::beginLine()
 {
-    char buffer[64];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, secondsSinceMidnight, std::chars_format::fixed);
-    return std::string(buffer, result.ptr);
+    char buffer[24];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, m_now());
+    m_line.assign(buffer, result.ptr);
+    m_line += ' ';
+}
+
+void TraceWriter::endLine()
+{
+    m_line += '\n';
+    m_out.write(m_line.data(), static_cast<std::streamsize>(m_line.size()));
 }
 
 std::string stateJson(const GameState& state, const RecordingWindow& window)
@@ -75,7 +81,7 @@ std::string stateJson(const GameState& state, const RecordingWindow& window)
     json["figureCount"] = state.figureCount.value();
     json["roundNo"] = state.roundNo.value();
     json["figures"] = state.figures;
-    json["questionType"] = state.questionType;
+    json["questionType"] = static_cast<int>(state.questionType);
     json["shapeKey"] = state.shapeKey;
     json["colorKey"] = state.colorKey;
     json["questionText"] = state.questionText;

@@ -25,7 +25,6 @@ public:
 
     void onEvent(std::string_view event) override;
     void onOperation(const RecordedOperation& operation) override;
-    void onReseed(float secondsSinceMidnight) override;
     void onMakeCode(const std::string& text, const std::string& code) override;
 
     void writeState(const GameState& state, const RecordingWindow& window);
@@ -35,14 +34,15 @@ public:
 
 private:
     void writeLine(std::string_view item);
+    // The start of a line: the time and a blank.
+    void beginLine();
+    void endLine();
 
     std::ostream& m_out;
     Clock m_now;
+    // The line being written, kept to spare an allocation per line.
+    std::string m_line;
 };
-
-// The seconds of a reseed in their shortest form that reads back as the same single-precision
-// value, without an exponent: "36000", "36000.504".
-std::string reseedText(float secondsSinceMidnight);
 
 // The state as a one-line JSON object: the game state, the captions, the text of Text1 and the
 // sorted names of the shown controls.

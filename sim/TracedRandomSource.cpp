@@ -1,12 +1,10 @@
 #include "sim/TracedRandomSource.h"
 
-#include <utility>
-
 namespace brindova {
 
-TracedRandomSource::TracedRandomSource(RandomSource& source, ReseedListener onReseed)
+TracedRandomSource::TracedRandomSource(RandomSource& source, OperationRecord& record)
     : m_source(source)
-    , m_onReseed(std::move(onReseed))
+    , m_record(record)
 {
 }
 
@@ -17,8 +15,7 @@ double TracedRandomSource::nextUniform()
 
 void TracedRandomSource::reseed(float secondsSinceMidnight)
 {
-    if (m_onReseed)
-        m_onReseed(secondsSinceMidnight);
+    m_record.addReseed(secondsSinceMidnight);
     m_source.reseed(secondsSinceMidnight);
 }
 

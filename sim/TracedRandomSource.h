@@ -1,24 +1,21 @@
 #pragma once
 
 #include "core/RandomSource.h"
-
-#include <functional>
+#include "sim/OperationRecord.h"
 
 namespace brindova {
 
-// Passes draws and reseeds on to the real source and reports each reseed with the value used.
+// Passes draws and reseeds on to the real source and records each reseed with the value used.
 class TracedRandomSource : public RandomSource {
 public:
-    using ReseedListener = std::function<void(float secondsSinceMidnight)>;
-
-    TracedRandomSource(RandomSource& source, ReseedListener onReseed);
+    TracedRandomSource(RandomSource& source, OperationRecord& record);
 
     double nextUniform() override;
     void reseed(float secondsSinceMidnight) override;
 
 private:
     RandomSource& m_source;
-    ReseedListener m_onReseed;
+    OperationRecord& m_record;
 };
 
 } // namespace brindova

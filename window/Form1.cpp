@@ -1,11 +1,12 @@
 #include "window/Form1.h"
 
 #include "core/FigureCode.h"
+#include "core/GameEvents.h"
+#include "core/WindowStartState.h"
 #include "window/FatalError.h"
-#include "window/GameEvents.h"
 #include "window/ImageWidget.h"
 #include "window/LabelWidget.h"
-#include "window/MediaHost.h"
+#include "media/MediaHost.h"
 #include "window/PanelWidget.h"
 #include "window/PictureBox.h"
 #include "window/ShapeWidget.h"
@@ -40,6 +41,12 @@ QString fromUtf8(const std::string& text)
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
+QString startCaption(Label label)
+{
+    const std::string_view caption = captionAtStart(label);
+    return QString::fromUtf8(caption.data(), static_cast<qsizetype>(caption.size()));
+}
+
 QString indexed(const char* name, int index)
 {
     return QStringLiteral("%1(%2)").arg(QLatin1String(name)).arg(index);
@@ -69,6 +76,9 @@ Form1::Form1(TimerBank& timers, MediaHost& media, const FigureStore& pictures, F
     buildRoundControls();
     buildAnswerGrid();
     buildIntroPanel();
+    // Every control starts as the game expects to find it.
+    for (int control = 0; control <= static_cast<int>(Control::MediaPlayer1); ++control)
+        widgetOf(static_cast<Control>(control))->setVisible(shownAtStart(static_cast<Control>(control)));
     m_timers.stopAll();
     connectEvents();
 
@@ -85,25 +95,22 @@ Form1::~Form1()
 void Form1::buildClockAndScore()
 {
     m_shape2 = new ShapeWidget(ShapeWidget::Kind::Circle, darkGrey, black, QRect(616, 434, 57, 50), this);
-    m_label2 = new LabelWidget(QStringLiteral("90"), WindowFonts::msSansSerif(18, QFont::Bold), white, QRect(609, 448, 71, 29), this);
+    m_label2 = new LabelWidget(startCaption(Label::Label2), WindowFonts::msSansSerif(18, QFont::Bold), white, QRect(609, 448, 71, 29), this);
     m_shape1 = new ShapeWidget(ShapeWidget::Kind::Rectangle, navy, cyan, QRect(588, 511, 120, 50), this);
-    m_trueans = new LabelWidget(QStringLiteral("0"), WindowFonts::msSansSerif(32, QFont::Bold), white, QRect(588, 518, 120, 36), this);
+    m_trueans = new LabelWidget(startCaption(Label::trueans), WindowFonts::msSansSerif(32, QFont::Bold), white, QRect(588, 518, 120, 36), this);
     m_shape2->setObjectName(QStringLiteral("Shape2"));
     m_label2->setObjectName(QStringLiteral("Label2"));
     m_shape1->setObjectName(QStringLiteral("Shape1"));
     m_trueans->setObjectName(QStringLiteral("trueans"));
-    for (QWidget* control : std::initializer_list<QWidget*>{m_shape2, m_label2, m_shape1, m_trueans})
-        control->hide();
 }
 
 void Form1::buildRoundControls()
 {
-    m_label3 = new LabelWidget(QStringLiteral("4"), WindowFonts::arial(160, QFont::Normal), white, QRect(175, 203, 421, 169), this);
+    m_label3 = new LabelWidget(startCaption(Label::Label3), WindowFonts::arial(160, QFont::Normal), white, QRect(175, 203, 421, 169), this);
     m_label3->setObjectName(QStringLiteral("Label3"));
-    m_label1 = new LabelWidget(QStringLiteral("Назовите цвет третьей и форму пятой фигур."), WindowFonts::arial(24, QFont::Bold), white,
+    m_label1 = new LabelWidget(startCaption(Label::Label1), WindowFonts::arial(24, QFont::Bold), white,
                                QRect(14, 252, 624, 71), this);
     m_label1->setObjectName(QStringLiteral("Label1"));
-    m_label1->hide();
 
     // Frame 0 is the same all-black picture for every figure.
     const QPixmap frame0 = m_pictures.picture(1, 0, devicePixelRatioF());
@@ -119,7 +126,6 @@ void Form1::buildRoundControls()
     m_command1->setGeometry(14, 238, 715, 71);
     m_command1->setFont(WindowFonts::dialog());
     m_command1->setFocusPolicy(Qt::NoFocus);
-    m_command1->hide();
 }
 
 void Form1::buildAnswerGrid()
@@ -133,7 +139,6 @@ void Form1::buildAnswerGrid()
         image->setObjectName(indexed("Image1", code));
         m_image1[static_cast<std::size_t>(code)] = image;
     }
-    m_frame1->hide();
 
     // The frame of the hidden picture store; the pictures themselves live in the FigureStore.
     m_frame2 = new QGroupBox(QStringLiteral("Frame2"), this);
@@ -148,7 +153,7 @@ void Form1::buildIntroPanel()
     m_frame3 = new PanelWidget(black, QRect(-21, 0, 764, 617), this);
     m_frame3->setObjectName(QStringLiteral("Frame3"));
 
-    m_text1 = new QLineEdit(QStringLiteral("wwwwwwwwwwwwwwwwwwwwwwwwwwwwwwww"), m_frame3);
+    m_text1 = new QLineEdit(QString::fromLatin1(text1AtStart.data(), static_cast<qsizetype>(text1AtStart.size())), m_frame3);
     m_text1->setObjectName(QStringLiteral("Text1"));
     m_text1->setGeometry(84, 252, 603, 37);
     m_text1->setFont(WindowFonts::arial(24, QFont::Bold));
@@ -158,7 +163,6 @@ void Form1::buildIntroPanel()
     textColors.setColor(QPalette::Base, white);
     textColors.setColor(QPalette::Text, black);
     m_text1->setPalette(textColors);
-    m_text1->hide();
 
     m_label4 = new LabelWidget(QStringLiteral("SKIP"), WindowFonts::msSansSerif(13, QFont::Bold), grey, QRect(658, 574, 85, 22), m_frame3);
     m_label4->setObjectName(QStringLiteral("Label4"));
@@ -168,7 +172,6 @@ void Form1::buildIntroPanel()
     m_mediaPlayer1->setGeometry(0, 0, 743, 575);
     m_mediaPlayer1->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_mediaPlayer1->raise();
-    m_mediaPlayer1->show();
 }
 
 void Form1::connectEvents()
@@ -193,19 +196,7 @@ void Form1::start(GameEvents& game)
 
 void Form1::deliverTick(Timer timer)
 {
-    deliver([timer](GameEvents& game) {
-        if (const auto slot = timer1Slot(timer)) {
-            game.timer1Tick(*slot);
-            return;
-        }
-        switch (timer) {
-        case Timer::Timer2: game.timer2Tick(); break;
-        case Timer::Timer3: game.timer3Tick(); break;
-        case Timer::Timer4: game.timer4Tick(); break;
-        case Timer::Timer5: game.timer5Tick(); break;
-        default: break;
-        }
-    });
+    deliver([timer](GameEvents& game) { brindova::deliverTick(game, timer); });
 }
 
 // Every event enters the game here. An error abandons the handler where it arose; the window

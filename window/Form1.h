@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/FigureCode.h"
 #include "core/WindowOperations.h"
 
 #include <QWidget>
@@ -87,9 +88,9 @@ private:
     QWidget* m_shape2 = nullptr;
     QLineEdit* m_text1 = nullptr;
     QWidget* m_mediaPlayer1 = nullptr;
-    std::array<PictureBox*, 6> m_figure{};
-    std::array<ShownFrame, 6> m_shownFrames{};
-    std::array<ImageWidget*, 16> m_image1{};
+    std::array<PictureBox*, slotCount> m_figure{};
+    std::array<ShownFrame, slotCount> m_shownFrames{};
+    std::array<ImageWidget*, figureCodeCount> m_image1{};
 };
 
 } // namespace brindova

@@ -3,8 +3,7 @@
 #include "core/GameCore.h"
 #include "window/FatalError.h"
 #include "window/Form1.h"
-#include "window/GameCoreEvents.h"
-#include "window/MediaHost.h"
+#include "media/MediaHost.h"
 
 #include <QApplication>
 
@@ -19,8 +18,7 @@ int playGame(const GameParts& parts, const std::function<void(Form1&)>& whenShow
     try {
         Form1 form(parts.timers, parts.media, parts.pictures, fatalErrors);
         GameCore core({form, parts.media.players(), parts.resultCoders, parts.timeOfDay, parts.randomSource});
-        GameCoreEvents events(core);
-        form.start(events);
+        form.start(core);
         if (fatalErrors.happened())
             return EXIT_FAILURE;
         form.show();

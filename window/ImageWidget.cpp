@@ -26,24 +26,18 @@ void ImageWidget::paintEvent(QPaintEvent*)
 
 void ImageWidget::mousePressEvent(QMouseEvent* event)
 {
-    m_pressed = event->button() == Qt::LeftButton;
-    event->accept();
+    m_clicks.press(event);
 }
 
 void ImageWidget::mouseReleaseEvent(QMouseEvent* event)
 {
-    const bool click = m_pressed && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
-    m_pressed = false;
-    event->accept();
-    if (click)
+    if (m_clicks.release(event, rect()))
         emit clicked();
 }
 
-// The second press of a double click is a double click, which nothing handles, not a click.
 void ImageWidget::mouseDoubleClickEvent(QMouseEvent* event)
 {
-    m_pressed = false;
-    event->accept();
+    m_clicks.doubleClick(event);
 }
 
 } // namespace brindova

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "window/ClickRule.h"
+
 #include <QPixmap>
 #include <QWidget>
 
@@ -26,7 +28,7 @@ protected:
 
 private:
     QPixmap m_picture;
-    bool m_pressed = false;
+    ClickRule m_clicks;
 };
 
 } // namespace brindova

@@ -20,24 +20,18 @@ LabelWidget::LabelWidget(const QString& caption, const QFont& font, QColor textC
 
 void LabelWidget::mousePressEvent(QMouseEvent* event)
 {
-    m_pressed = event->button() == Qt::LeftButton;
-    event->accept();
+    m_clicks.press(event);
 }
 
 void LabelWidget::mouseReleaseEvent(QMouseEvent* event)
 {
-    const bool click = m_pressed && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
-    m_pressed = false;
-    event->accept();
-    if (click)
+    if (m_clicks.release(event, rect()))
         emit clicked();
 }
 
-// The second press of a double click is a double click, which nothing handles, not a click.
 void LabelWidget::mouseDoubleClickEvent(QMouseEvent* event)
 {
-    m_pressed = false;
-    event->accept();
+    m_clicks.doubleClick(event);
 }
 
 } // namespace brindova

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "window/ClickRule.h"
+
 #include <QLabel>
 
 namespace brindova {
@@ -21,7 +23,7 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
-    bool m_pressed = false;
+    ClickRule m_clicks;
 };
 
 } // namespace brindova

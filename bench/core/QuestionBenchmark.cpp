@@ -1,31 +1,15 @@
-// Calls of `question` per second, with four, five and six figures a round, against a window
-// that only keeps its captions.
+// Calls of `question` per second, with four, five and six figures a round, against the
+// recording window and players, their record emptied as it fills.
 #include "core/GameCore.h"
 #include "core/MixingRandomSource.h"
+#include "sim/OperationRecord.h"
+#include "sim/RecordingPlayers.h"
+#include "sim/RecordingWindow.h"
 
 #include <benchmark/benchmark.h>
 
-#include <map>
-
 namespace brindova {
 namespace {
-
-class QuietWindow : public WindowOperations, public MediaPlayers {
-public:
-    void setVisible(Control, bool) override {}
-    std::string caption(Label label) override { return m_captions[label]; }
-    void setCaption(Label label, const std::string& text) override { m_captions[label] = text; }
-    void setText(const std::string&) override {}
-    void copyPicture(int, int, int) override {}
-    void setInterval(Timer, int) override {}
-    void openAndPlay(Player, const std::string&) override {}
-    void stop(Player) override {}
-    void setFileName(Player, const std::string&) override {}
-    void setRepeatCount(Player, std::int32_t) override {}
-
-private:
-    std::map<Label, std::string> m_captions{{Label::Label1, ""}, {Label::Label2, "90"}, {Label::Label3, "4"}, {Label::trueans, "0"}};
-};
 
 class FixedTimeOfDay : public TimeOfDay {
 public:
@@ -39,11 +23,13 @@ public:
 
 void BM_question(benchmark::State& state)
 {
-    QuietWindow window;
+    OperationRecord record;
+    RecordingWindow window(record);
+    RecordingPlayers players(record);
     FixedTimeOfDay timeOfDay;
     MixingRandomSource randomSource;
     NoCoders coders;
-    GameCore core(GameServices{window, window, coders, timeOfDay, randomSource});
+    GameCore core(GameServices{window, players, coders, timeOfDay, randomSource});
     core.load();
     core.label4Click();
     for (int tick = 0; tick < 4; ++tick)
@@ -54,6 +40,8 @@ void BM_question(benchmark::State& state)
     for (auto _ : state) {
         core.question();
         benchmark::DoNotOptimize(core.state().questionText.data());
+        if (record.size() > 4096)
+            record.clear();
     }
     state.counters["questions/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }

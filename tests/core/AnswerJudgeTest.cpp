@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-namespace brindova::testing {
+namespace brindova::test {
 namespace {
 
 class AnswerJudgeTest : public ::testing::Test {
@@ -54,9 +54,9 @@ TEST_F(AnswerJudgeTest, RightClickThatDoesNotCompleteTheKeyOnlyAdvancesAndReseed
 {
     setKeys("55", "21");
     judge.judge(8);
-    EXPECT_EQ(harness.takeLines(), std::vector<std::string>{"reseed"});
+    EXPECT_EQ(harness.takeLines(), std::vector<std::string>{"reseed 36000"});
     EXPECT_EQ(harness.state.answerStep, 1);
-    EXPECT_EQ(harness.log.captions.at(Label::trueans), "0");
+    EXPECT_EQ(harness.window.captionOf(Label::trueans), "0");
 }
 
 TEST_F(AnswerJudgeTest, WrongClickEndsRoundAndArmsLongPause)
@@ -68,24 +68,24 @@ TEST_F(AnswerJudgeTest, WrongClickEndsRoundAndArmsLongPause)
             judge.judge((step - 1) * 4);
         harness.takeLines();
         judge.judge(5);  // green, where the key wants blue first and yellow last
-        const std::vector<std::string> expected{"hide Frame1", "play mp incorrect.mp3", "caption Label1 \"\"",
-                                                "interval Timer3 1000", "reseed"};
+        const std::vector<std::string> expected{"hide Frame1", "play mp \"incorrect.mp3\"", "caption Label1 \"\"",
+                                                "interval Timer3 1000", "reseed 36000"};
         EXPECT_EQ(harness.takeLines(), expected);
         EXPECT_EQ(harness.state.answerStep, 0);
-        EXPECT_EQ(harness.log.captions.at(Label::trueans), "0");
+        EXPECT_EQ(harness.window.captionOf(Label::trueans), "0");
     }
 }
 
 TEST_F(AnswerJudgeTest, CompletingClickRaisesTheScoreAndArmsShortPause)
 {
-    harness.log.captions[Label::trueans] = "9";
+    harness.window.presetCaption(Label::trueans, "9");
     setKeys("31", "55");
     judge.judge(3);
     harness.takeLines();
     judge.judge(13);
     EXPECT_EQ(harness.takeLines(),
-              (std::vector<std::string>{"caption trueans \"10\"", "hide Frame1", "play mp correct.mp3",
-                                        "caption Label1 \"\"", "interval Timer3 800", "reseed"}));
+              (std::vector<std::string>{"caption trueans \"10\"", "hide Frame1", "play mp \"correct.mp3\"",
+                                        "caption Label1 \"\"", "interval Timer3 800", "reseed 36000"}));
     EXPECT_EQ(harness.state.answerStep, 2) << "the completing click leaves the step at the key's length";
 }
 
@@ -97,7 +97,7 @@ TEST_F(AnswerJudgeTest, RightColourWithWrongShapeIsWrongAndSoIsTheReverse)
     setKeys("2", "1");
     judge.judge(10);  // red star
     EXPECT_EQ(harness.state.answerStep, 0);
-    EXPECT_EQ(harness.log.captions.at(Label::trueans), "0");
+    EXPECT_EQ(harness.window.captionOf(Label::trueans), "0");
 }
 
 TEST_F(AnswerJudgeTest, RoundAdvanceSetsTheFigureCountByRoundNumber)
@@ -127,4 +127,4 @@ TEST_F(AnswerJudgeTest, RoundNumberPastSixteenBitsIsAnInternalFault)
 }
 
 } // namespace
-} // namespace brindova::testing
+} // namespace brindova::test

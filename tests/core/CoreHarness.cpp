@@ -2,77 +2,7 @@
 
 #include <stdexcept>
 
-namespace brindova::testing {
-
-namespace {
-
-std::string quoted(const std::string& text)
-{
-    return "\"" + text + "\"";
-}
-
-} // namespace
-
-OperationLog::OperationLog()
-    : captions{{Label::Label1, "Назовите цвет третьей и форму пятой фигур."},
-               {Label::Label2, "90"},
-               {Label::Label3, "4"},
-               {Label::trueans, "0"}}
-{
-}
-
-void OperationLog::setVisible(Control control, bool shown)
-{
-    record((shown ? "show " : "hide ") + std::string(nameOf(control)));
-}
-
-std::string OperationLog::caption(Label label)
-{
-    return captions.at(label);
-}
-
-void OperationLog::setCaption(Label label, const std::string& text)
-{
-    captions[label] = text;
-    record("caption " + std::string(nameOf(label)) + " " + quoted(text));
-}
-
-void OperationLog::setText(const std::string& text)
-{
-    text1 = text;
-    record("text Text1 " + quoted(text));
-}
-
-void OperationLog::copyPicture(int figureBox, int pictureArray, int element)
-{
-    record("picture figure(" + std::to_string(figureBox) + ") Picture" + std::to_string(pictureArray) + "(" +
-           std::to_string(element) + ")");
-}
-
-void OperationLog::setInterval(Timer timer, int milliseconds)
-{
-    record("interval " + std::string(nameOf(timer)) + " " + std::to_string(milliseconds));
-}
-
-void OperationLog::openAndPlay(Player player, const std::string& fileName)
-{
-    record("play " + std::string(nameOf(player)) + " " + fileName);
-}
-
-void OperationLog::stop(Player player)
-{
-    record("stop " + std::string(nameOf(player)));
-}
-
-void OperationLog::setFileName(Player player, const std::string& fileName)
-{
-    record("filename " + std::string(nameOf(player)) + " " + quoted(fileName));
-}
-
-void OperationLog::setRepeatCount(Player player, std::int32_t count)
-{
-    record("repeat " + std::string(nameOf(player)) + " " + std::to_string(count));
-}
+namespace brindova::test {
 
 void ScriptedRandom::feed(std::initializer_list<std::pair<int, int>> draws)
 {
@@ -90,9 +20,9 @@ double ScriptedRandom::nextUniform()
     return value;
 }
 
-void ScriptedRandom::reseed(float)
+void ScriptedRandom::reseed(float secondsSinceMidnight)
 {
-    m_log.record("reseed");
+    m_record.addReseed(secondsSinceMidnight);
 }
 
 std::unique_ptr<ResultCoder> RecordingCoderFactory::create()
@@ -114,9 +44,4 @@ std::unique_ptr<ResultCoder> RecordingCoderFactory::create()
     return std::make_unique<Coder>(*this);
 }
 
-std::vector<std::string> CoreHarness::takeLines()
-{
-    return std::exchange(log.lines, {});
-}
-
-} // namespace brindova::testing
+} // namespace brindova::test

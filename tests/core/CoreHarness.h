@@ -4,43 +4,21 @@
 #include "core/RandomSource.h"
 #include "core/ResultCoder.h"
 #include "core/TimeOfDay.h"
+#include "sim/OperationRecord.h"
+#include "sim/RecordingPlayers.h"
+#include "sim/RecordingWindow.h"
 
 #include <deque>
-#include <map>
 #include <string>
 #include <vector>
 
-namespace brindova::testing {
+namespace brindova::test {
 
-// Records every window and player operation as one line, in order: "hide Frame1",
-// "caption Label1 \"\"", "interval Timer3 800", "play mp correct.mp3", "reseed".
-class OperationLog : public WindowOperations, public MediaPlayers {
-public:
-    OperationLog();
-
-    void setVisible(Control control, bool shown) override;
-    std::string caption(Label label) override;
-    void setCaption(Label label, const std::string& text) override;
-    void setText(const std::string& text) override;
-    void copyPicture(int figureBox, int pictureArray, int element) override;
-    void setInterval(Timer timer, int milliseconds) override;
-
-    void openAndPlay(Player player, const std::string& fileName) override;
-    void stop(Player player) override;
-    void setFileName(Player player, const std::string& fileName) override;
-    void setRepeatCount(Player player, std::int32_t count) override;
-
-    void record(std::string line) { lines.push_back(std::move(line)); }
-
-    std::vector<std::string> lines;
-    std::map<Label, std::string> captions;
-    std::string text1;
-};
-
-// Hands out the draws a test scripts, as (value, n) pairs, and counts the reseeds in the log.
+// Hands out the draws a test scripts, as (value, n) pairs, and records each reseed in order with
+// the window's and the players' operations.
 class ScriptedRandom : public RandomSource {
 public:
-    explicit ScriptedRandom(OperationLog& log) : m_log(log) {}
+    explicit ScriptedRandom(OperationRecord& record) : m_record(record) {}
 
     void feed(std::initializer_list<std::pair<int, int>> draws);
     double nextUniform() override;
@@ -48,7 +26,7 @@ public:
     bool exhausted() const { return m_values.empty(); }
 
 private:
-    OperationLog& m_log;
+    OperationRecord& m_record;
     std::deque<double> m_values;
 };
 
@@ -66,18 +44,21 @@ public:
     bool fail = false;
 };
 
-// The doubles above, with a game state and context for testing one part of the core alone.
+// The recording window and players and the doubles above, with a game state and context for
+// testing one part of the core alone.
 struct CoreHarness {
-    GameContext context() { return {state, log, log, gameRandom}; }
-    // The operations recorded since the last call, and a clean slate.
-    std::vector<std::string> takeLines();
+    GameContext context() { return {state, window, players, gameRandom}; }
+    // The operations recorded since the last call, as a trace writes them, and a clean slate.
+    std::vector<std::string> takeLines() { return record.takeLines(); }
 
-    OperationLog log;
-    ScriptedRandom random{log};
+    OperationRecord record;
+    RecordingWindow window{record};
+    RecordingPlayers players{record};
+    ScriptedRandom random{record};
     FixedTimeOfDay timeOfDay;
     RecordingCoderFactory coders;
     GameState state;
     GameRandom gameRandom{random, timeOfDay};
 };
 
-} // namespace brindova::testing
+} // namespace brindova::test

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-namespace brindova::testing {
+namespace brindova::test {
 namespace {
 
 class FigureAnimationTest : public ::testing::Test {
@@ -114,4 +114,4 @@ TEST_F(FigureAnimationTest, SlotIndexOutsideTheRowIsAnInternalFault)
 }
 
 } // namespace
-} // namespace brindova::testing
+} // namespace brindova::test

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-namespace brindova::testing {
+namespace brindova::test {
 namespace {
 
 class GameClockTest : public ::testing::Test {
@@ -33,7 +33,7 @@ TEST_F(GameClockTest, CountdownShowsFourThreeTwoOneAndStartsTheGameOnItsFourthTi
     clock.countdownTick();
     EXPECT_EQ(harness.takeLines(),
               (std::vector<std::string>{"caption Label3 \"0\"", "hide Label3", "hide Frame1", "interval Timer1(0) 30",
-                                        "interval Timer4 0", "play mp2 heart.mp3", "repeat mp2 0",
+                                        "interval Timer4 0", "play mp2 \"heart.mp3\"", "repeat mp2 0",
                                         "interval Timer5 1000", "show Shape1", "show Shape2", "show trueans",
                                         "show Label2", "caption Label3 \"4\""}));
     EXPECT_EQ(harness.state.figureCount, 4);
@@ -43,14 +43,14 @@ TEST_F(GameClockTest, CountdownShowsFourThreeTwoOneAndStartsTheGameOnItsFourthTi
 TEST_F(GameClockTest, NinetiethClockTickEndsTheGameWithTheResultCode)
 {
     harness.state.roundNo = 7;
-    harness.log.captions[Label::trueans] = "5";
+    harness.window.presetCaption(Label::trueans, "5");
     for (int tick = 1; tick < 90; ++tick)
         clock.clockTick();
-    EXPECT_EQ(harness.log.captions.at(Label::Label2), "1");
+    EXPECT_EQ(harness.window.captionOf(Label::Label2), "1");
     harness.takeLines();
     clock.clockTick();
     EXPECT_EQ(harness.takeLines(),
-              (std::vector<std::string>{"caption Label2 \"0\"", "play mp timeout.mp3", "stop mp2", "interval Timer5 0",
+              (std::vector<std::string>{"caption Label2 \"0\"", "play mp \"timeout.mp3\"", "stop mp2", "interval Timer5 0",
                                         "text Text1 \"code of p: 5 7\"", "show Frame3", "show Text1", "hide Label4"}));
     EXPECT_EQ(harness.coders.texts, std::vector<std::string>{"p: 5 7"});
 }
@@ -60,8 +60,8 @@ TEST_F(GameClockTest, ResultTextJoinsScoreCaptionAndRoundNumber)
     const std::vector<std::tuple<std::string, int, std::string>> cases{
         {"5", 7, "p: 5 7"}, {"0", 1, "p: 0 1"}, {"12", 20, "p: 12 20"}};
     for (const auto& [score, round, text] : cases) {
-        harness.log.captions[Label::Label2] = "1";
-        harness.log.captions[Label::trueans] = score;
+        harness.window.presetCaption(Label::Label2, "1");
+        harness.window.presetCaption(Label::trueans, score);
         harness.state.roundNo = static_cast<std::int16_t>(round);
         clock.clockTick();
         EXPECT_EQ(harness.coders.texts.back(), text);
@@ -72,18 +72,18 @@ TEST_F(GameClockTest, ResultTextJoinsScoreCaptionAndRoundNumber)
 // the result panel is not shown.
 TEST_F(GameClockTest, FailingCoderAbandonsGameOverBeforeThePanel)
 {
-    harness.log.captions[Label::Label2] = "1";
+    harness.window.presetCaption(Label::Label2, "1");
     harness.coders.fail = true;
     EXPECT_THROW(clock.clockTick(), std::runtime_error);
-    EXPECT_EQ(harness.takeLines(), (std::vector<std::string>{"caption Label2 \"0\"", "play mp timeout.mp3",
+    EXPECT_EQ(harness.takeLines(), (std::vector<std::string>{"caption Label2 \"0\"", "play mp \"timeout.mp3\"",
                                                              "stop mp2", "interval Timer5 0"}));
 }
 
 TEST_F(GameClockTest, CaptionThatIsNotANumberIsAnInternalFault)
 {
-    harness.log.captions[Label::Label3] = "four";
+    harness.window.presetCaption(Label::Label3, "four");
     EXPECT_THROW(clock.countdownTick(), InternalFault);
 }
 
 } // namespace
-} // namespace brindova::testing
+} // namespace brindova::test

@@ -7,7 +7,7 @@
 
 #include <cmath>
 
-namespace brindova::testing {
+namespace brindova::test {
 namespace {
 
 class EdgeSource : public RandomSource {
@@ -81,4 +81,4 @@ TEST(GameRandom, ReseedPassesTheTimeOfDayAsSinglePrecision)
 }
 
 } // namespace
-} // namespace brindova::testing
+} // namespace brindova::test

@@ -7,8 +7,13 @@
 
 #include <algorithm>
 
-namespace brindova::testing {
+namespace brindova::test {
 namespace {
+
+bool isReseed(const RecordedOperation& operation)
+{
+    return operation.kind == RecordedOperation::Kind::Reseed;
+}
 
 struct WorkedExample {
     int figureCount;
@@ -59,7 +64,8 @@ TEST(RoundGenerator, WorkedExamplesComeOutExactly)
         EXPECT_EQ(harness.state.shapeKey, example.shapeKey);
         EXPECT_EQ(harness.state.colorKey, example.colorKey);
         EXPECT_EQ(harness.state.questionText, example.questionText);
-        EXPECT_EQ(std::count(harness.log.lines.begin(), harness.log.lines.end(), "reseed"), example.reseeds);
+        const std::vector<RecordedOperation> operations = harness.record.operations();
+        EXPECT_EQ(std::count_if(operations.begin(), operations.end(), isReseed), example.reseeds);
     }
 }
 
@@ -86,9 +92,9 @@ TEST(RoundGenerator, ReseedsBeforeEveryPositionDrawOfTheTwoPositionTypes)
         CoreHarness harness;
         generate(harness, 4, type, {0, 0, 0, 0}, {{1, 4}, {0, 4}, {0, 4}, {1, 4}, {1, 4}, {3, 4}, {2, 4}, {2, 4}});
         const std::vector<std::string> lines = harness.takeLines();
-        EXPECT_EQ(std::count(lines.begin(), lines.end(), "reseed"), 4);
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), "reseed 36000"), 4);
         EXPECT_EQ(lines.front(), "hide Frame1");
-        EXPECT_EQ(lines.at(1), "reseed");
+        EXPECT_EQ(lines.at(1), "reseed 36000");
     }
 }
 
@@ -142,7 +148,7 @@ TEST(RoundGeneratorProperties, EveryRoundHasAnswerableKeysAndDistinctPositions)
     CoreHarness harness;
     MixingRandomSource source(2024);
     GameRandom random(source, harness.timeOfDay);
-    RoundGenerator generator(GameContext{harness.state, harness.log, harness.log, random});
+    RoundGenerator generator(GameContext{harness.state, harness.window, harness.players, random});
     const std::vector<std::string> nominative{"Первая", "Вторая", "Третья", "Четвёртая", "Пятая", "Шестая"};
     auto positionNamed = [&](const std::string& word) {
         return static_cast<int>(std::find(nominative.begin(), nominative.end(), word) - nominative.begin());
@@ -158,7 +164,7 @@ TEST(RoundGeneratorProperties, EveryRoundHasAnswerableKeysAndDistinctPositions)
             const GameState& state = harness.state;
             const auto length = static_cast<int>(state.shapeKey.size());
             ASSERT_EQ(state.colorKey.size(), state.shapeKey.size());
-            const int type = state.questionType;
+            const int type = static_cast<int>(state.questionType);
             const int expectedLength = type == 1 ? 1 : (type == 4 || type == 5 || type == 8 || type == 9) ? figureCount : 2;
             ASSERT_EQ(length, expectedLength) << "type " << type;
             for (int step = 0; step < length; ++step) {
@@ -193,4 +199,4 @@ TEST(RoundGeneratorProperties, EveryRoundHasAnswerableKeysAndDistinctPositions)
 }
 
 } // namespace
-} // namespace brindova::testing
+} // namespace brindova::test

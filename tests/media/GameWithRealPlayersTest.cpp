@@ -4,6 +4,9 @@
 #include "media/IntroVideoPlayer.h"
 #include "media/QtMediaHost.h"
 #include "media/SoundMixer.h"
+#include "sim/OperationRecord.h"
+#include "sim/RecordingPlayers.h"
+#include "sim/RecordingWindow.h"
 
 #include "QtTestApplication.h"
 #include "TemporaryFolder.h"
@@ -13,7 +16,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <map>
 #include <random>
 #include <sstream>
 
@@ -21,68 +23,10 @@ namespace brindova {
 namespace {
 
 using namespace std::chrono_literals;
-using testing::TemporaryFolder;
-using testing::gameMediaFile;
-using testing::runEventsFor;
-using testing::waitUntil;
-
-// The window's part as lines in call order, with the captions the game reads back; timers are
-// only recorded, the test delivers their ticks.
-class RecordedWindow : public WindowOperations {
-public:
-    std::vector<std::string> lines;
-
-    void setVisible(Control control, bool shown) override
-    {
-        lines.push_back(std::string(shown ? "show " : "hide ") + std::string(nameOf(control)));
-    }
-    std::string caption(Label label) override { return m_captions[label]; }
-    void setCaption(Label label, const std::string& text) override { m_captions[label] = text; }
-    void setText(const std::string& text) override { lines.push_back("text " + text); }
-    void copyPicture(int, int, int) override {}
-    void setInterval(Timer timer, int milliseconds) override
-    {
-        lines.push_back("interval " + std::string(nameOf(timer)) + ' ' + std::to_string(milliseconds));
-    }
-
-private:
-    std::map<Label, std::string> m_captions{
-        {Label::Label1, ""}, {Label::Label2, "90"}, {Label::Label3, "4"}, {Label::trueans, "0"}};
-};
-
-// Passes every call on to the real players and writes it into the window's lines, so that one
-// list shows the order of both.
-class RecordedPlayers : public MediaPlayers {
-public:
-    RecordedPlayers(MediaPlayers& players, std::vector<std::string>& lines)
-        : m_players(players), m_lines(lines)
-    {
-    }
-    void openAndPlay(Player player, const std::string& fileName) override
-    {
-        m_lines.push_back("play " + std::string(nameOf(player)) + ' ' + fileName);
-        m_players.openAndPlay(player, fileName);
-    }
-    void stop(Player player) override
-    {
-        m_lines.push_back("stop " + std::string(nameOf(player)));
-        m_players.stop(player);
-    }
-    void setFileName(Player player, const std::string& fileName) override
-    {
-        m_lines.push_back("file " + std::string(nameOf(player)) + " \"" + fileName + '"');
-        m_players.setFileName(player, fileName);
-    }
-    void setRepeatCount(Player player, std::int32_t count) override
-    {
-        m_lines.push_back("repeat " + std::string(nameOf(player)) + ' ' + std::to_string(count));
-        m_players.setRepeatCount(player, count);
-    }
-
-private:
-    MediaPlayers& m_players;
-    std::vector<std::string>& m_lines;
-};
+using test::TemporaryFolder;
+using test::gameMediaFile;
+using test::runEventsFor;
+using test::waitUntil;
 
 class SeededRandom : public RandomSource {
 public:
@@ -103,30 +47,38 @@ public:
     std::string MakeCode(std::string text) override { return "code of " + text; }
 };
 
-// One game: the core, the real players on a folder of the test's own, and the records.
+// One game: the core, the real players on a folder of the test's own, and one record of the
+// window's and the players' operations in call order; timers are only recorded, the test
+// delivers their ticks.
 class Game {
 public:
     explicit Game(const std::filesystem::path& mediaFolder)
         : host(MediaFileLocator({mediaFolder}), warnings),
-          players(host.players(), window.lines),
+          players(record, &host.players()),
           core(GameServices{window, players, coders, clock, random})
     {
         host.setEndOfStreamHandler([this] { core.mediaPlayer1EndOfStream(0); });
     }
 
+    std::size_t recorded() const { return record.size(); }
     std::vector<std::string> linesFrom(std::size_t first) const
     {
-        return {window.lines.begin() + static_cast<std::ptrdiff_t>(first), window.lines.end()};
+        std::vector<std::string> lines;
+        for (std::size_t index = first; index < record.size(); ++index)
+            lines.push_back(traceText(record[index]));
+        return lines;
     }
     bool countdownStarted() const
     {
-        return std::count(window.lines.begin(), window.lines.end(), "interval Timer4 1000") > 0;
+        const std::vector<RecordedOperation> operations = record.operations();
+        return std::count(operations.begin(), operations.end(), recorded::interval(Timer::Timer4, 1000)) > 0;
     }
 
     std::ostringstream warnings;
-    RecordedWindow window;
+    OperationRecord record;
+    RecordingWindow window{record};
     QtMediaHost host;
-    RecordedPlayers players;
+    RecordingPlayers players;
     ResultCoderFactoryOf<EchoCoder> coders;
     NoonClock clock;
     SeededRandom random;
@@ -134,8 +86,8 @@ public:
 };
 
 const std::vector<std::string> endOfIntro{
-    "hide MediaPlayer1",          "hide Frame3",        "stop MediaPlayer1",
-    "file MediaPlayer1 \"\"",     "play mp start.mp3",  "interval Timer4 1000",
+    "hide MediaPlayer1",              "hide Frame3",               "stop MediaPlayer1",
+    "filename MediaPlayer1 \"\"",     "play mp \"start.mp3\"",     "interval Timer4 1000",
 };
 
 TEST(GameWithRealPlayersTest, MissingIntroVideoStillLeadsToTheCountdown)
@@ -143,7 +95,7 @@ TEST(GameWithRealPlayersTest, MissingIntroVideoStillLeadsToTheCountdown)
     TemporaryFolder empty;
     Game game(empty.path());
     game.core.load();
-    const std::size_t afterLoad = game.window.lines.size();
+    const std::size_t afterLoad = game.recorded();
 
     ASSERT_TRUE(waitUntil([&] { return game.countdownStarted(); }, 3s));
     runEventsFor(300ms);
@@ -158,7 +110,7 @@ TEST(GameWithRealPlayersTest, SkipInTheFirstMomentAndTheVideosOwnEndHaveTheSameE
 
     Game skipped(folder.path());
     skipped.core.load();
-    const std::size_t skippedAfterLoad = skipped.window.lines.size();
+    const std::size_t skippedAfterLoad = skipped.recorded();
     runEventsFor(100ms);
     skipped.core.label4Click();
     EXPECT_EQ(skipped.host.video().mediaPlayer().playbackState(), QMediaPlayer::StoppedState)
@@ -166,7 +118,7 @@ TEST(GameWithRealPlayersTest, SkipInTheFirstMomentAndTheVideosOwnEndHaveTheSameE
 
     Game watched(folder.path());
     watched.core.load();
-    const std::size_t watchedAfterLoad = watched.window.lines.size();
+    const std::size_t watchedAfterLoad = watched.recorded();
     ASSERT_TRUE(waitUntil([&] { return watched.countdownStarted(); }, 15s));
     runEventsFor(500ms);
 
@@ -199,11 +151,11 @@ TEST(GameWithRealPlayersTest, HeartbeatLoopsFromGameStartUntilGameOverAndStopsTh
 
     EXPECT_FALSE(game.host.mixer().isSounding(Player::mp2));
     EXPECT_TRUE(game.host.mixer().isSounding(Player::mp));
-    const auto& lines = game.window.lines;
-    const auto heart = std::find(lines.begin(), lines.end(), "play mp2 heart.mp3");
+    const std::vector<std::string> lines = game.linesFrom(0);
+    const auto heart = std::find(lines.begin(), lines.end(), "play mp2 \"heart.mp3\"");
     ASSERT_NE(heart, lines.end());
     EXPECT_EQ(*std::next(heart), "repeat mp2 0");
-    const auto timeout = std::find(lines.begin(), lines.end(), "play mp timeout.mp3");
+    const auto timeout = std::find(lines.begin(), lines.end(), "play mp \"timeout.mp3\"");
     ASSERT_NE(timeout, lines.end());
     EXPECT_EQ(*std::next(timeout), "stop mp2");
 }

@@ -7,7 +7,7 @@
 namespace brindova {
 namespace {
 
-using testing::TemporaryFolder;
+using test::TemporaryFolder;
 
 // An installed game: <prefix>/bin/brindova and <prefix>/share/brindova/.
 class InstalledGame : public ::testing::Test {

@@ -18,11 +18,11 @@ namespace brindova {
 namespace {
 
 using namespace std::chrono_literals;
-using testing::TemporaryFolder;
-using testing::gameMediaFile;
-using testing::linesNaming;
-using testing::runEventsFor;
-using testing::waitUntil;
+using test::TemporaryFolder;
+using test::gameMediaFile;
+using test::linesNaming;
+using test::runEventsFor;
+using test::waitUntil;
 
 // The players of a game whose files lie in a folder of the test's own.
 class QtMediaHostTest : public ::testing::Test {

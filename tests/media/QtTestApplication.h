@@ -8,7 +8,7 @@
 #include <chrono>
 #include <functional>
 
-namespace brindova::testing {
+namespace brindova::test {
 
 // Runs the event loop until `done` holds or `limit` has passed; returns whether it holds.
 inline bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit)
@@ -26,4 +26,4 @@ inline void runEventsFor(std::chrono::milliseconds duration)
     waitUntil([] { return false; }, duration);
 }
 
-} // namespace brindova::testing
+} // namespace brindova::test

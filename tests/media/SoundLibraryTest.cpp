@@ -12,9 +12,9 @@
 namespace brindova {
 namespace {
 
-using testing::TemporaryFolder;
-using testing::gameMediaFile;
-using testing::linesNaming;
+using test::TemporaryFolder;
+using test::gameMediaFile;
+using test::linesNaming;
 
 class SoundLibraryTest : public ::testing::Test {
 protected:

@@ -5,7 +5,7 @@
 #include <random>
 #include <string>
 
-namespace brindova::testing {
+namespace brindova::test {
 
 // A fresh folder under the system's temporary folder, removed with everything in it.
 class TemporaryFolder {
@@ -60,4 +60,4 @@ inline std::filesystem::path gameMediaFile(const std::string& name)
     return std::filesystem::path(BRINDOVA_MEDIA_DIR) / name;
 }
 
-} // namespace brindova::testing
+} // namespace brindova::test

@@ -3,7 +3,7 @@
 #include <sstream>
 #include <string>
 
-namespace brindova::testing {
+namespace brindova::test {
 
 // How many lines of the players' warnings name the file "name" (in quotes, as they print it).
 inline int linesNaming(const std::string& text, const std::string& name)
@@ -15,4 +15,4 @@ inline int linesNaming(const std::string& text, const std::string& name)
     return count;
 }
 
-} // namespace brindova::testing
+} // namespace brindova::test

@@ -1,4 +1,4 @@
-#include "GameInvariants.h"
+#include "testsupport/GameInvariants.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -17,7 +17,7 @@ class RuledGame {
 public:
     RuledGame()
     {
-        window.setListener([this](const RecordedOperation& operation) { invariants.onOperation(operation); });
+        record.setListener([this](const RecordedOperation& operation) { invariants.onOperation(operation); });
         startRoundOne();
         invariants.check(state, window);
     }
@@ -28,7 +28,7 @@ public:
         state.figureCount = 4;
         state.roundNo = 1;
         state.figures = {0, 5, 10, 15, 0, 0};
-        state.questionType = 4;
+        state.questionType = QuestionType::ColorsInOrder;
         state.shapeKey = "5555";
         state.colorKey = "0123";
         state.questionText = "Цвета фигур по порядку";
@@ -68,7 +68,8 @@ public:
     }
 
     GameState state;
-    RecordingWindow window;
+    OperationRecord record;
+    RecordingWindow window{record};
     GameInvariants invariants;
 };
 
@@ -96,7 +97,7 @@ TEST(GameInvariantsTest, EachBrokenStateDuringPlayIsNamed)
         {"figureCount behind the round", [](GameState& s, RecordingWindow&) { s.roundNo = 2; s.figureCount = 5; }, "figureCount is 5 in round 2"},
         {"round skipped", [](GameState& s, RecordingWindow&) { s.roundNo = 3; }, "the round went from 1 to 3"},
         {"keys of unequal length", [](GameState& s, RecordingWindow&) { s.colorKey = "012"; }, "has shape key \"5555\", colour key \"012\""},
-        {"key of the wrong length", [](GameState& s, RecordingWindow&) { s.questionType = 1; }, "question type 1 with 4 figures"},
+        {"key of the wrong length", [](GameState& s, RecordingWindow&) { s.questionType = QuestionType::OnePosition; }, "question type 1 with 4 figures"},
         {"key character 4", [](GameState& s, RecordingWindow&) { s.colorKey = "0143"; }, "step 3 of the shape key"},
         {"step that asks for anything", [](GameState& s, RecordingWindow&) { s.colorKey = "0153"; }, "step 3 of the shape key"},
         {"figure code 16", [](GameState& s, RecordingWindow&) { s.figures[2] = 16; }, "slot 2 holds the figure code 16"},
@@ -132,7 +133,8 @@ TEST(GameInvariantsTest, StateBeforeTheGameMustBeUntouched)
     GameState before;
     before.figureCount = 4;
     GameInvariants fresh;
-    RecordingWindow untouched;
+    OperationRecord record;
+    RecordingWindow untouched(record);
     fresh.check(before, untouched);
     ASSERT_EQ(fresh.violations().size(), 1u);
     EXPECT_THAT(fresh.violations().front(), HasSubstr("figureCount is 4 before the game has started"));

@@ -1,5 +1,5 @@
-#include "RandomPlayTotals.h"
-#include "RandomPlayer.h"
+#include "testsupport/RandomPlayTotals.h"
+#include "testsupport/RandomPlayer.h"
 
 #include "core/ResultCoder.h"
 #include "sim/PassThroughResultCoder.h"

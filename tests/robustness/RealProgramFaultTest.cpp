@@ -195,7 +195,7 @@ TEST(NoSoundDevice, GameStillRunsToItsResult)
 }
 
 
-TEST(KeySetting, AGoodKeyFileSignsTheResultShown)
+TEST(RealProgramKeySetting, AGoodKeyFileSignsTheResultShown)
 {
     const std::string hex = "00112233445566778899aabbccddeeff00112233445566778899aabbccddeeff";
     const ScratchFolder folder("good-key");

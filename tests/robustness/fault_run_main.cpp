@@ -17,7 +17,7 @@
 #include "resultcoder/Coder.h"
 #include "window/Form1.h"
 #include "window/GameProgram.h"
-#include "window/VirtualTimerBank.h"
+#include "testsupport/VirtualTimerBank.h"
 #include "window/figures/FigureStore.h"
 
 #include <QApplication>

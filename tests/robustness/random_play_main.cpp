@@ -4,8 +4,8 @@
 // brindova-trace replays. Exit status: 0 when every game ran clean, 1 otherwise, 2 for bad usage.
 //
 //   brindova-random-play [--games N] [--first-seed S] [--script-dir DIR]
-#include "RandomPlayTotals.h"
-#include "RandomPlayer.h"
+#include "testsupport/RandomPlayTotals.h"
+#include "testsupport/RandomPlayer.h"
 
 #include <algorithm>
 #include <charconv>

@@ -88,8 +88,8 @@ TEST_F(FullGameTraceTest, WholeGameFollowsEveryOrderTimeAndTextOfTheGame)
     player.act(ScriptCommand::clickLabel4());    // hidden: ignored
     player.act(ScriptCommand::state());
 
-    testing::TraceChecker checker;
-    const testing::CheckedGame game = checker.check(testing::parseTrace(trace.str()), session.game().now());
+    test::TraceChecker checker;
+    const test::CheckedGame game = checker.check(test::parseTrace(trace.str()), session.game().now());
     keepScriptIfFailed("full-game.script");
 
     EXPECT_EQ(game.gameOverAt, game.gameStartedAt + 90'000);
@@ -111,9 +111,9 @@ TEST_F(FullGameTraceTest, CheckerRejectsATraceWithAWrongTimeOrderOrText)
     TestPlayer::Habits habits;
     habits.choose = [](const GameState& state) { return answerForRound(state.roundNo); };
     player.playWholeGame(habits);
-    const std::vector<testing::TraceLine> good = testing::parseTrace(trace.str());
+    const std::vector<test::TraceLine> good = test::parseTrace(trace.str());
     {
-        testing::TraceChecker checker;
+        test::TraceChecker checker;
         checker.check(good, session.game().now());
         keepScriptIfFailed("checked-game.script");
         ASSERT_FALSE(HasFailure()) << "the untouched trace must pass";
@@ -121,10 +121,10 @@ TEST_F(FullGameTraceTest, CheckerRejectsATraceWithAWrongTimeOrderOrText)
 
     struct Fault {
         const char* name;
-        std::function<bool(std::vector<testing::TraceLine>&)> inject;  // false when nothing fitted
+        std::function<bool(std::vector<test::TraceLine>&)> inject;  // false when nothing fitted
     };
-    const auto findItem = [](std::vector<testing::TraceLine>& lines, const std::string& item) {
-        return std::find_if(lines.begin(), lines.end(), [&](const testing::TraceLine& line) { return line.item == item; });
+    const auto findItem = [](std::vector<test::TraceLine>& lines, const std::string& item) {
+        return std::find_if(lines.begin(), lines.end(), [&](const test::TraceLine& line) { return line.item == item; });
     };
     const std::vector<Fault> faults{
         {"a reveal tick one millisecond late",
@@ -164,12 +164,12 @@ TEST_F(FullGameTraceTest, CheckerRejectsATraceWithAWrongTimeOrderOrText)
     };
     for (const Fault& fault : faults) {
         SCOPED_TRACE(fault.name);
-        std::vector<testing::TraceLine> bad = good;
+        std::vector<test::TraceLine> bad = good;
         ASSERT_TRUE(fault.inject(bad));
         ::testing::TestPartResultArray failures;
         {
             ::testing::ScopedFakeTestPartResultReporter reporter(::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &failures);
-            testing::TraceChecker checker;
+            test::TraceChecker checker;
             checker.check(bad, session.game().now());
         }
         EXPECT_GT(failures.size(), 0) << "the checker let the fault through";

@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <sstream>
 
-namespace brindova::testing {
+namespace brindova::test {
 
 namespace {
 
@@ -461,4 +461,4 @@ void TraceChecker::checkIgnored(const std::string& command)
     EXPECT_FALSE(couldHappen) << "an event that could happen was not delivered: " << command;
 }
 
-} // namespace brindova::testing
+} // namespace brindova::test

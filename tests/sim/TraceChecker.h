@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace brindova::testing {
+namespace brindova::test {
 
 // One line of a trace: its virtual time and the item after it.
 struct TraceLine {
@@ -116,4 +116,4 @@ private:
     CheckedGame m_result;
 };
 
-} // namespace brindova::testing
+} // namespace brindova::test

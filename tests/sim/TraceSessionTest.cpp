@@ -27,7 +27,7 @@ protected:
     std::vector<std::string> linesWith(const std::string& part) const
     {
         std::vector<std::string> found;
-        for (const testing::TraceLine& line : testing::parseTrace(out.str())) {
+        for (const test::TraceLine& line : test::parseTrace(out.str())) {
             if (line.item.find(part) != std::string::npos)
                 found.push_back(std::to_string(line.time) + " " + line.item);
         }
@@ -87,7 +87,7 @@ TEST_F(TraceSessionTest, EventsThatCouldNotHappenAreIgnoredAndReported)
 TEST_F(TraceSessionTest, BadLineIsReportedWithItsNumberAndStopsTheSession)
 {
     EXPECT_EQ(run("# a game\n\nload\nwait 250\nclick Image1 16\nstate\n"), TraceSession::Outcome::BadInput);
-    const std::vector<testing::TraceLine> lines = testing::parseTrace(out.str());
+    const std::vector<test::TraceLine> lines = test::parseTrace(out.str());
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines.back().time, 250);
     EXPECT_EQ(lines.back().item, R"(error "line 5: the index of Image1 must be a whole number 0..15, not \"16\"")");
@@ -96,7 +96,7 @@ TEST_F(TraceSessionTest, BadLineIsReportedWithItsNumberAndStopsTheSession)
 TEST_F(TraceSessionTest, FailingResultCoderIsAFaultAtGameOverAfterTheStepsBeforeIt)
 {
     EXPECT_EQ(run("load\nclick Label4\nfail makecode\nwait 100000\n"), TraceSession::Outcome::Fault);
-    const std::vector<testing::TraceLine> lines = testing::parseTrace(out.str());
+    const std::vector<test::TraceLine> lines = test::parseTrace(out.str());
     ASSERT_GE(lines.size(), 2u);
     EXPECT_EQ(lines[lines.size() - 2].time, 94000);
     EXPECT_EQ(lines[lines.size() - 2].item, "interval Timer5 0");

@@ -43,7 +43,7 @@ ToolRun runTool(const std::string& script)
 
 std::string lastLine(const std::string& output)
 {
-    const std::vector<testing::TraceLine> lines = testing::parseTrace(output);
+    const std::vector<test::TraceLine> lines = test::parseTrace(output);
     return lines.empty() ? "" : std::to_string(lines.back().time) + " " + lines.back().item;
 }
 

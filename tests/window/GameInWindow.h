@@ -7,8 +7,7 @@
 #include "core/MixingRandomSource.h"
 #include "core/ResultCoder.h"
 #include "window/Form1.h"
-#include "window/GameCoreEvents.h"
-#include "window/VirtualTimerBank.h"
+#include "testsupport/VirtualTimerBank.h"
 
 #include <QTest>
 #include <QWidget>
@@ -30,8 +29,7 @@ protected:
     {
         form = std::make_unique<Form1>(timers, media, pictures, fatalErrors);
         core = std::make_unique<GameCore>(GameServices{*form, media.players(), resultCoders, timeOfDay, randomSource});
-        events = std::make_unique<GameCoreEvents>(*core);
-        form->start(*events);
+        form->start(*core);
         form->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
     }
@@ -74,7 +72,6 @@ protected:
     RecordingFatalErrors fatalErrors;
     std::unique_ptr<Form1> form;
     std::unique_ptr<GameCore> core;
-    std::unique_ptr<GameCoreEvents> events;
 
     int roundsWon = 0;
     int roundsLost = 0;

@@ -9,8 +9,8 @@
 #include "window/Form1.h"
 #include "window/GameProgram.h"
 #include "window/figures/FigureStore.h"
-#include "window/SilentMediaHost.h"
-#include "window/VirtualTimerBank.h"
+#include "testsupport/SilentMediaHost.h"
+#include "testsupport/VirtualTimerBank.h"
 
 #include <QApplication>
 #include <QMessageBox>

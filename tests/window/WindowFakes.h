@@ -1,8 +1,8 @@
 #pragma once
 
+#include "core/GameEvents.h"
 #include "window/FatalError.h"
-#include "window/GameEvents.h"
-#include "window/SilentMediaHost.h"
+#include "testsupport/SilentMediaHost.h"
 #include "window/TimerBank.h"
 
 #include <array>

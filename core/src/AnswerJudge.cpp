@@ -1,0 +1,97 @@
+#include "core/AnswerJudge.h"
+
+#include "core/CaptionNumber.h"
+#include "core/InternalFault.h"
+#include "core/RoundGenerator.h"
+
+#include <string>
+
+namespace brindova {
+
+namespace {
+
+constexpr int pauseAfterLoss = 1000;
+constexpr int pauseAfterWin = 800;
+
+// The requirement of answer step `step` (counted from 1); a step past the end reads as 0.
+int keyValueAt(const std::string& key, int step)
+{
+    if (step < 1 || step > static_cast<int>(key.size()))
+        return 0;
+    return key[step - 1] - '0';
+}
+
+// The number of answer steps: the key's length, blanks at either end not counted.
+int stepCount(const std::string& key)
+{
+    const auto first = key.find_first_not_of(' ');
+    if (first == std::string::npos)
+        return 0;
+    return static_cast<int>(key.find_last_not_of(' ') - first + 1);
+}
+
+CheckedInt16 figureCountForRound(CheckedInt16 roundNo)
+{
+    if (roundNo < 5)
+        return 4;
+    if (roundNo < 12)
+        return 5;
+    return 6;
+}
+
+} // namespace
+
+AnswerJudge::AnswerJudge(GameContext context, RoundGenerator& rounds) : m_context(context), m_rounds(rounds) {}
+
+void AnswerJudge::judge(int index)
+{
+    checkedIndex(index, figureCodeCount, "Image1 index");
+    GameState& state = m_context.state;
+    state.answerStep += 1;
+
+    if (!satisfiesStep(index))
+        loseRound();
+    else if (state.answerStep == stepCount(state.shapeKey))
+        winRound();
+
+    m_context.random.reseedRandom();
+}
+
+bool AnswerJudge::satisfiesStep(int index) const
+{
+    const GameState& state = m_context.state;
+    const int color = keyValueAt(state.colorKey, state.answerStep);
+    const int shape = keyValueAt(state.shapeKey, state.answerStep);
+    const bool colorFits = color == anyKeyValue || color == colorOf(index);
+    const bool shapeFits = shape == anyKeyValue || shape == shapeOf(index);
+    return colorFits && shapeFits;
+}
+
+void AnswerJudge::loseRound()
+{
+    m_context.window.setVisible(Control::Frame1, false);
+    m_context.players.openAndPlay(Player::mp, "incorrect.mp3");
+    m_context.window.setCaption(Label::Label1, "");
+    m_context.state.answerStep = 0;
+    m_context.window.setInterval(Timer::Timer3, pauseAfterLoss);
+}
+
+void AnswerJudge::winRound()
+{
+    addToCaptionNumber(m_context.window, Label::trueans, 1);
+    m_context.window.setVisible(Control::Frame1, false);
+    m_context.players.openAndPlay(Player::mp, "correct.mp3");
+    m_context.window.setCaption(Label::Label1, "");
+    m_context.window.setInterval(Timer::Timer3, pauseAfterWin);
+}
+
+void AnswerJudge::advanceRound()
+{
+    GameState& state = m_context.state;
+    state.roundNo = state.roundNo + 1;
+    state.figureCount = figureCountForRound(state.roundNo);
+    m_rounds.question();
+    m_context.window.setInterval(Timer::Timer3, 0);
+}
+
+} // namespace brindova
