@@ -1,5 +1,6 @@
 #include "sim/VirtualTimers.h"
 
+#include <bit>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -27,9 +28,14 @@ void VirtualTimers::setInterval(Timer timer, int milliseconds)
                                     + std::string(nameOf(timer)));
     TimerState& state = m_timers[slotOf(timer)];
     state.interval = milliseconds;
+    m_nextDueKnown = false;
+    const std::uint32_t bit = std::uint32_t{1} << slotOf(timer);
     if (milliseconds > 0) {
         state.due = m_now + milliseconds;
         state.startOrder = ++m_starts;
+        m_running |= bit;
+    } else {
+        m_running &= ~bit;
     }
 }
 
@@ -45,11 +51,19 @@ std::int64_t VirtualTimers::now() const
 
 std::optional<Timer> VirtualTimers::nextDue() const
 {
+    if (!m_nextDueKnown) {
+        m_nextDue = searchNextDue();
+        m_nextDueKnown = true;
+    }
+    return m_nextDue;
+}
+
+std::optional<Timer> VirtualTimers::searchNextDue() const
+{
     std::optional<Timer> first;
-    for (int index = 0; index < timerCount; ++index) {
+    for (std::uint32_t running = m_running; running != 0; running &= running - 1) {
+        const int index = std::countr_zero(running);
         const TimerState& candidate = m_timers[static_cast<std::size_t>(index)];
-        if (candidate.interval <= 0)
-            continue;
         if (first) {
             const TimerState& best = m_timers[slotOf(*first)];
             if (candidate.due > best.due || (candidate.due == best.due && candidate.startOrder > best.startOrder))
@@ -89,6 +103,7 @@ void VirtualTimers::advance(std::int64_t milliseconds)
         // The next period is booked before the handler runs, so that a handler that sets the
         // interval again (or to 0) has the last word.
         state.due += state.interval;
+        m_nextDueKnown = false;
         m_onTick(*timer);
     }
     m_now = end;

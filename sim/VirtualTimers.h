@@ -43,9 +43,17 @@ private:
 
     // The running timer whose tick comes first, if any.
     std::optional<Timer> nextDue() const;
+    std::optional<Timer> searchNextDue() const;
 
     TickHandler m_onTick;
     std::array<TimerState, timerCount> m_timers{};
+    // Bit i set while timer i runs: the search for the next tick looks at the running timers only,
+    // seldom more than two.
+    std::uint32_t m_running = 0;
+    // The answer of the last search, kept until a timer is set or ticks: a player asks for the
+    // next tick before every step of the clock.
+    mutable std::optional<Timer> m_nextDue;
+    mutable bool m_nextDueKnown = false;
     std::int64_t m_now = 0;
     std::uint64_t m_starts = 0;
     bool m_advancing = false;

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "MersenneTwister64.h"
 #include "RandomSource.h"
 
 #include <cstdint>
-#include <random>
 
 namespace brindova {
 
@@ -17,7 +17,7 @@ public:
     void reseed(float secondsSinceMidnight) override;
 
 private:
-    std::mt19937_64 m_engine;
+    MersenneTwister64 m_engine;
 };
 
 } // namespace brindova
