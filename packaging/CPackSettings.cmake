@@ -3,13 +3,15 @@
 # libraries it links are found by dpkg-shlibdeps; what it loads at run time (the GStreamer plugins
 # that play the intro and reach the sound server, Qt's Russian texts) is declared here.
 set(CPACK_GENERATOR DEB)
-set(CPACK_COMPONENTS_ALL game)
+set(CPACK_DEB_COMPONENT_INSTALL ON)
+set(CPACK_COMPONENTS_GROUPING ALL_COMPONENTS_IN_ONE)
+set(CPACK_COMPONENTS_ALL game debian-game-program)
 set(CPACK_PACKAGE_NAME brindova)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_CONTACT "${BRINDOVA_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${BRINDOVA_MAINTAINER}")
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "memory game of coloured figures
-A memory game for one player, with Russian texts. A row of four to six
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "memory game of coloured figures")
+set(CPACK_PACKAGE_DESCRIPTION "A memory game for one player, with Russian texts. A row of four to six
 coloured figures fades in; a question about the row appears and the figures
 fade out. Answer by clicking the right figures in a grid of sixteen before
 the 90-second clock runs out. At the end the game shows a result code that
