@@ -50,11 +50,11 @@ TEST_F(GameInWindow, AtGameOverTheResultBoxHasTheFocusWithTheWholeCodeSelectedFo
     ASSERT_FALSE(code.isEmpty());
 
     EXPECT_EQ(QApplication::focusWidget(), text1);
-    EXPECT_EQ(text1->selectedText(), code);
+    EXPECT_EQ(text1->selectedText().toStdString(), code.toStdString());
     // The keys go where the player's keys would: to the widget that has the focus.
     QApplication::clipboard()->clear();
     QTest::keyClick(static_cast<QWidget*>(nullptr), Qt::Key_C, Qt::ControlModifier);
-    EXPECT_EQ(QApplication::clipboard()->text(), code);
+    EXPECT_EQ(QApplication::clipboard()->text().toStdString(), code.toStdString());
 }
 
 // Game over stops only the clock: the round goes on under the panel until it waits for a
