@@ -8,6 +8,7 @@
 #include "window/MediaHost.h"
 #include "window/PanelWidget.h"
 #include "window/PictureBox.h"
+#include "window/ProgramStart.h"
 #include "window/ShapeWidget.h"
 #include "window/TimerBank.h"
 #include "window/WindowFonts.h"
@@ -17,8 +18,6 @@
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScreen>
-#include <QStyle>
 #include <QWindow>
 
 #include <stdexcept>
@@ -71,9 +70,7 @@ Form1::Form1(TimerBank& timers, MediaHost& media, const FigureStore& pictures, F
     buildIntroPanel();
     m_timers.stopAll();
     connectEvents();
-
-    if (const QScreen* screen = this->screen())
-        setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(), screen->availableGeometry()));
+    centreOnScreen(*this);
 }
 
 Form1::~Form1()
@@ -221,7 +218,7 @@ void Form1::deliver(const std::function<void(GameEvents&)>& event)
         m_fatalErrors.report(error.what());
     } catch (...) {
         halt();
-        m_fatalErrors.report("an unknown error");
+        m_fatalErrors.report("неизвестная ошибка");
     }
 }
 
@@ -291,6 +288,16 @@ LabelWidget* Form1::labelOf(Label label) const
 void Form1::setVisible(Control control, bool shown)
 {
     widgetOf(control)->setVisible(shown);
+    if (control == Control::Text1 && shown)
+        offerResultCode();
+}
+
+// The player's next step is to copy the code: it takes the focus with the whole code selected,
+// so Ctrl+C copies it without a click into the box first.
+void Form1::offerResultCode()
+{
+    m_text1->setFocus(Qt::OtherFocusReason);
+    m_text1->selectAll();
 }
 
 std::string Form1::caption(Label label)

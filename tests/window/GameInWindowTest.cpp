@@ -1,5 +1,7 @@
 #include "GameInWindow.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
@@ -35,6 +37,24 @@ TEST_F(GameInWindow, AGameOfClicksEndsWithTheResultCodeOnThePanelOverEverything)
             ASSERT_TRUE(top == control("Frame3") || top == control("Text1")) << x << "," << y;
         }
     }
+}
+
+TEST_F(GameInWindow, AtGameOverTheResultBoxHasTheFocusWithTheWholeCodeSelectedForCopying)
+{
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    click("Label4");
+    ASSERT_TRUE(playUntil([this] { return gameOver(); }));
+    auto* text1 = qobject_cast<QLineEdit*>(control("Text1"));
+    const QString code = text1->text();
+    ASSERT_FALSE(code.isEmpty());
+
+    EXPECT_EQ(QApplication::focusWidget(), text1);
+    EXPECT_EQ(text1->selectedText().toStdString(), code.toStdString());
+    // The keys go where the player's keys would: to the widget that has the focus.
+    QApplication::clipboard()->clear();
+    QTest::keyClick(static_cast<QWidget*>(nullptr), Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text().toStdString(), code.toStdString());
 }
 
 // Game over stops only the clock: the round goes on under the panel until it waits for a
