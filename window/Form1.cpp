@@ -73,7 +73,7 @@ Form1::Form1(TimerBank& timers, MediaHost& media, const FigureStore& pictures, F
     buildIntroPanel();
     m_timers.stopAll();
     connectEvents();
-    new KeyboardPlay({this, m_label4, m_command1, m_frame1, m_image1}, this);
+    new KeyboardPlay({this, m_label4, m_command1, m_frame1, m_image1, m_frame3}, this);
     describeForScreenReaders(*this);
 
     if (const QScreen* screen = this->screen())

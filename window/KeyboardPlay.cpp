@@ -28,13 +28,20 @@ KeyboardPlay::KeyboardPlay(const Controls& controls, QObject* parent) : QObject(
     m_controls.window->installEventFilter(this);
     m_controls.command1->installEventFilter(this);
     m_controls.frame1->installEventFilter(this);
+    m_controls.frame3->installEventFilter(this);
 }
 
 bool KeyboardPlay::eventFilter(QObject* watched, QEvent* event)
 {
     switch (event->type()) {
     case QEvent::KeyPress:
-        return watched == m_windowHandle && takeKey(static_cast<const QKeyEvent&>(*event));
+        if (watched == m_windowHandle)
+            return takeKey(static_cast<const QKeyEvent&>(*event));
+        // The button would press itself on Space, with any modifier and also under the result
+        // panel: it clicks only when the keys above say so.
+        return watched == m_controls.command1;
+    case QEvent::KeyRelease:
+        return watched == m_controls.command1;
     case QEvent::Show:
     case QEvent::Hide:
         // The window's handle has shows of its own; and a window restored from the task bar
@@ -130,8 +137,14 @@ void KeyboardPlay::followVisibility(QObject* watched, QEvent::Type type)
         return;
     }
     auto* control = static_cast<QWidget*>(watched);
+    QWidget* focus = window->focusWidget();
+    if (control == m_controls.frame3) {
+        // The panel covers the game: the focus may stay only on what lies in the panel.
+        if (type == QEvent::Show && focus && !control->isAncestorOf(focus))
+            focus->clearFocus();
+        return;
+    }
     if (type == QEvent::Hide) {
-        QWidget* focus = window->focusWidget();
         if (focus && (focus == control || control->isAncestorOf(focus)))
             focus->clearFocus();
         return;

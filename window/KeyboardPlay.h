@@ -32,6 +32,7 @@ public:
         QPushButton* command1;
         QWidget* frame1;
         std::array<ImageWidget*, 16> image1;
+        QWidget* frame3;
     };
 
     KeyboardPlay(const Controls& controls, QObject* parent);
