@@ -14,11 +14,12 @@ public:
     // Rings `image`, a sibling of the frame.
     void surround(const QWidget& image);
 
-    static constexpr int gap = 3;
-    static constexpr int thickness = 2;
-
 protected:
     void paintEvent(QPaintEvent* event) override;
+
+private:
+    static constexpr int gap = 3;
+    static constexpr int thickness = 2;
 };
 
 } // namespace brindova

@@ -16,8 +16,8 @@ namespace brindova {
 
 KeyboardPlay::KeyboardPlay(const Controls& controls, QObject* parent) : QObject(parent), m_controls(controls)
 {
-    // Focusable for a screen reader, yet neither a click nor Tab moves the focus: only the keys
-    // below do.
+    // Focusable, so that a screen reader follows them; yet neither a click nor Tab moves the
+    // focus, only the game's own keys do.
     m_controls.command1->setFocusPolicy(Qt::TabFocus);
     for (ImageWidget* image : m_controls.image1)
         image->setFocusPolicy(Qt::TabFocus);

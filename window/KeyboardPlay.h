@@ -37,9 +37,6 @@ public:
 
     KeyboardPlay(const Controls& controls, QObject* parent);
 
-    // The image in the focus frame.
-    int focusedImage() const { return m_focused; }
-
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
