@@ -4,11 +4,13 @@
 #include "window/FatalError.h"
 #include "window/GameEvents.h"
 #include "window/ImageWidget.h"
+#include "window/KeyboardPlay.h"
 #include "window/LabelWidget.h"
 #include "window/MediaHost.h"
 #include "window/PanelWidget.h"
 #include "window/PictureBox.h"
 #include "window/ProgramStart.h"
+#include "window/ScreenReaderTexts.h"
 #include "window/ShapeWidget.h"
 #include "window/TimerBank.h"
 #include "window/WindowFonts.h"
@@ -70,6 +72,8 @@ Form1::Form1(TimerBank& timers, MediaHost& media, const FigureStore& pictures, F
     buildIntroPanel();
     m_timers.stopAll();
     connectEvents();
+    new KeyboardPlay({this, m_label4, m_command1, m_frame1, m_image1, m_frame3}, this);
+    describeForScreenReaders(*this);
     centreOnScreen(*this);
 }
 
@@ -115,7 +119,6 @@ void Form1::buildRoundControls()
     m_command1->setObjectName(QStringLiteral("Command1"));
     m_command1->setGeometry(14, 238, 715, 71);
     m_command1->setFont(WindowFonts::dialog());
-    m_command1->setFocusPolicy(Qt::NoFocus);
     m_command1->hide();
 }
 

@@ -20,10 +20,24 @@ QColor ScreenPixels::at(QPoint point) const
     return m_image.pixelColor(std::lround(point.x() * m_ratio), std::lround(point.y() * m_ratio));
 }
 
+namespace {
+
+QRect inDevicePixels(const QRect& area, qreal ratio)
+{
+    return {static_cast<int>(std::lround(area.x() * ratio)), static_cast<int>(std::lround(area.y() * ratio)),
+            static_cast<int>(std::lround(area.width() * ratio)), static_cast<int>(std::lround(area.height() * ratio))};
+}
+
+} // namespace
+
+QImage ScreenPixels::area(const QRect& logical) const
+{
+    return m_image.copy(inDevicePixels(logical, m_ratio));
+}
+
 bool ScreenPixels::contains(const QRect& area, QColor color) const
 {
-    const QRect device(std::lround(area.x() * m_ratio), std::lround(area.y() * m_ratio), std::lround(area.width() * m_ratio),
-                       std::lround(area.height() * m_ratio));
+    const QRect device = inDevicePixels(area, m_ratio);
     for (int y = device.top(); y <= device.bottom(); ++y) {
         for (int x = device.left(); x <= device.right(); ++x) {
             if (m_image.pixelColor(x, y) == color)
