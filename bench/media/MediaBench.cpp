@@ -35,6 +35,9 @@
 #include <mutex>
 #include <optional>
 #include <sstream>
+#include <thread>
+
+#include <time.h>
 
 namespace brindova::bench {
 namespace {
@@ -214,6 +217,85 @@ void measureHeartLoop(SoundPlayers& players, SinkRecorder& recording, int cycles
                 audible, gaps.values.size());
 }
 
+// A clip whose frames count up from `first`, so that the recording shows which frames of it were
+// heard and what came between them.
+std::shared_ptr<const SoundClip> countingClip(std::int16_t first, std::size_t frames)
+{
+    auto clip = std::make_shared<SoundClip>();
+    clip->name = "counting from " + std::to_string(first);
+    for (std::size_t frame = 0; frame < frames; ++frame)
+        clip->samples.insert(clip->samples.end(), SoundClip::channelCount,
+                             static_cast<std::int16_t>(first + static_cast<std::int16_t>(frame)));
+    return clip;
+}
+
+// Plays clips of 0.1 s after rests on a mixer at full scale, and finds each one frame by frame
+// in the recording: frames lost at the start, frames lost in all, and holes in the middle (other
+// samples between the clip's first and last frame heard).
+void measureWholeness(SoundMixer& mixer, SinkRecorder& recording, int plays)
+{
+    constexpr std::size_t frames = 4410;
+    constexpr std::int16_t bases[] = {1000, 6000, 11000, 16000, 21000};
+    int startLost = 0;
+    int withHoles = 0;
+    int missed = 0;
+    std::size_t worstStart = 0;
+    std::size_t lostInAll = 0;
+    std::size_t largestHole = 0;
+    std::vector<std::pair<std::int16_t, double>> calls;
+    for (int play = 0; play < plays; ++play) {
+        runEventsFor(std::chrono::milliseconds(1300 + (play * 37) % 200));
+        const std::int16_t first = bases[play % std::size(bases)];
+        calls.emplace_back(first, wallClock());
+        mixer.play(Player::mp, countingClip(first, frames));
+    }
+    runEventsFor(1500ms);
+    const auto& samples = recording.samples();
+    for (const auto& [first, called] : calls) {
+        std::vector<int> heard;
+        std::size_t hole = 0;
+        std::size_t holeFrames = 0;
+        const std::size_t end = recording.indexAt(called + 1.0);
+        for (std::size_t index = recording.indexAt(called - 0.02); index < end; ++index) {
+            const int offset = samples[index] - first;
+            if (offset >= 0 && offset < static_cast<int>(frames)) {
+                if (!heard.empty() && hole > 0)
+                    holeFrames = std::max(holeFrames, hole);
+                hole = 0;
+                heard.push_back(offset);
+            } else if (!heard.empty()) {
+                ++hole;
+            }
+        }
+        if (heard.empty()) {
+            ++missed;
+            continue;
+        }
+        const auto lostAtStart = static_cast<std::size_t>(*std::min_element(heard.begin(), heard.end()));
+        startLost += lostAtStart > 0;
+        worstStart = std::max(worstStart, lostAtStart);
+        lostInAll += frames - std::min(frames, heard.size());
+        withHoles += holeFrames > 0;
+        largestHole = std::max(largestHole, holeFrames);
+    }
+    std::printf("sound output   whole sounds: %zu plays of 4410 frames after a rest, %d missed; start lost in "
+                "%d (worst %zu frames); %zu frames lost in all; a hole in the middle in %d (largest %zu frames)\n",
+                calls.size(), missed, startLost, worstStart, lostInAll, withHoles, largestHole);
+}
+
+// Processor time of this process (all its threads) over `duration`, in percent of one core.
+double processorUse(std::chrono::milliseconds duration)
+{
+    const auto used = [] {
+        timespec time{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &time);
+        return double(time.tv_sec) + double(time.tv_nsec) / 1e9;
+    };
+    const double before = used();
+    std::this_thread::sleep_for(duration);
+    return (used() - before) / std::chrono::duration<double>(duration).count() * 100;
+}
+
 } // namespace
 } // namespace brindova::bench
 
@@ -280,6 +362,20 @@ int main(int argc, char** argv)
         });
         measureOnsets(players, recording, trials, "game players", &account);
         measureHeartLoop(players, recording, heartCycles, "game players");
+    }
+    {
+        // At full scale, so that every frame can be found in the recording.
+        SoundMixer mixer(1.0);
+        SoundOutput output(mixer, warnings, soundBuffer);
+        measureWholeness(mixer, recording, trials * 3);
+        mixer.play(Player::mp2, countingClip(1000, 4410));
+        mixer.setPlayCount(Player::mp2, 0);
+        const double playing = processorUse(5s);
+        mixer.stop(Player::mp2);
+        std::this_thread::sleep_for(1s);
+        const double resting = processorUse(10s);
+        std::printf("sound output   processor time of the bench: %.2f %% of a core while a sound loops, "
+                    "%.3f %% at rest\n", playing, resting);
     }
     if (!onlyGame) {
         QMediaPlayerPlayers players(folder);
