@@ -10,6 +10,8 @@
 
 #include "SinkRecorder.h"
 
+#include "CountingClip.h"
+
 #include "media/IntroVideoPlayer.h"
 #include "media/SoundMixer.h"
 #include "media/SoundOutput.h"
@@ -43,6 +45,7 @@ namespace brindova::bench {
 namespace {
 
 using namespace std::chrono_literals;
+using testing::countingClip;
 
 constexpr double heartCycle = 0.9;
 constexpr std::int16_t audible = 655; // 2 % of full scale
@@ -217,70 +220,69 @@ void measureHeartLoop(SoundPlayers& players, SinkRecorder& recording, int cycles
                 audible, gaps.values.size());
 }
 
-// A clip whose frames count up from `first`, so that the recording shows which frames of it were
-// heard and what came between them.
-std::shared_ptr<const SoundClip> countingClip(std::int16_t first, std::size_t frames)
-{
-    auto clip = std::make_shared<SoundClip>();
-    clip->name = "counting from " + std::to_string(first);
-    for (std::size_t frame = 0; frame < frames; ++frame)
-        clip->samples.insert(clip->samples.end(), SoundClip::channelCount,
-                             static_cast<std::int16_t>(first + static_cast<std::int16_t>(frame)));
-    return clip;
-}
-
 // Plays clips of 0.1 s after rests on a mixer at full scale, and finds each one frame by frame
 // in the recording: frames lost at the start, frames lost in all, and holes in the middle (other
-// samples between the clip's first and last frame heard).
+// samples between the clip's first and last frame heard). The clips are found in the order they
+// were played, each after the one before, so a recording whose time drifts from the wall clock
+// under load still finds them.
 void measureWholeness(SoundMixer& mixer, SinkRecorder& recording, int plays)
 {
     constexpr std::size_t frames = 4410;
     constexpr std::int16_t bases[] = {1000, 6000, 11000, 16000, 21000};
+    const auto baseOf = [&](int play) { return bases[static_cast<std::size_t>(play) % std::size(bases)]; };
+    const double firstCall = wallClock();
+    for (int play = 0; play < plays; ++play) {
+        runEventsFor(std::chrono::milliseconds(1300 + (play * 37) % 200));
+        mixer.play(Player::mp, countingClip(baseOf(play), frames));
+    }
+    runEventsFor(1500ms);
+    const auto& samples = recording.samples();
+    const auto inClip = [&](std::int16_t sample, int play) {
+        return sample >= baseOf(play) && sample < baseOf(play) + static_cast<int>(frames);
+    };
     int startLost = 0;
     int withHoles = 0;
     int missed = 0;
     std::size_t worstStart = 0;
     std::size_t lostInAll = 0;
     std::size_t largestHole = 0;
-    std::vector<std::pair<std::int16_t, double>> calls;
+    std::size_t cursor = recording.indexAt(firstCall - 0.5);
     for (int play = 0; play < plays; ++play) {
-        runEventsFor(std::chrono::milliseconds(1300 + (play * 37) % 200));
-        const std::int16_t first = bases[play % std::size(bases)];
-        calls.emplace_back(first, wallClock());
-        mixer.play(Player::mp, countingClip(first, frames));
-    }
-    runEventsFor(1500ms);
-    const auto& samples = recording.samples();
-    for (const auto& [first, called] : calls) {
-        std::vector<int> heard;
+        // From the end of the clip before up to the first frame of the clip after.
+        std::size_t end = cursor;
+        while (end < samples.size() && !(play + 1 < plays && inClip(samples[end], play + 1)))
+            ++end;
+        std::size_t heard = 0;
+        std::size_t firstOffset = frames;
+        std::size_t lastIndex = 0;
         std::size_t hole = 0;
         std::size_t holeFrames = 0;
-        const std::size_t end = recording.indexAt(called + 1.0);
-        for (std::size_t index = recording.indexAt(called - 0.02); index < end; ++index) {
-            const int offset = samples[index] - first;
-            if (offset >= 0 && offset < static_cast<int>(frames)) {
-                if (!heard.empty() && hole > 0)
+        for (std::size_t index = cursor; index < end; ++index) {
+            if (inClip(samples[index], play)) {
+                if (heard > 0)
                     holeFrames = std::max(holeFrames, hole);
+                firstOffset = std::min(firstOffset, static_cast<std::size_t>(samples[index] - baseOf(play)));
                 hole = 0;
-                heard.push_back(offset);
-            } else if (!heard.empty()) {
+                ++heard;
+                lastIndex = index;
+            } else if (heard > 0) {
                 ++hole;
             }
         }
-        if (heard.empty()) {
+        if (heard == 0) {
             ++missed;
             continue;
         }
-        const auto lostAtStart = static_cast<std::size_t>(*std::min_element(heard.begin(), heard.end()));
-        startLost += lostAtStart > 0;
-        worstStart = std::max(worstStart, lostAtStart);
-        lostInAll += frames - std::min(frames, heard.size());
+        cursor = lastIndex + 1;
+        startLost += firstOffset > 0;
+        worstStart = std::max(worstStart, firstOffset);
+        lostInAll += frames - std::min(frames, heard);
         withHoles += holeFrames > 0;
         largestHole = std::max(largestHole, holeFrames);
     }
-    std::printf("sound output   whole sounds: %zu plays of 4410 frames after a rest, %d missed; start lost in "
+    std::printf("sound output   whole sounds: %d plays of 4410 frames after a rest, %d missed; start lost in "
                 "%d (worst %zu frames); %zu frames lost in all; a hole in the middle in %d (largest %zu frames)\n",
-                calls.size(), missed, startLost, worstStart, lostInAll, withHoles, largestHole);
+                plays, missed, startLost, worstStart, lostInAll, withHoles, largestHole);
 }
 
 // Processor time of this process (all its threads) over `duration`, in percent of one core.

@@ -5,6 +5,8 @@
 
 #include "media/SoundMixer.h"
 
+#include "CountingClip.h"
+
 #include <pulse/simple.h>
 
 #include <sys/socket.h>
@@ -30,6 +32,7 @@ namespace brindova {
 namespace {
 
 using namespace std::chrono_literals;
+using testing::countingClip;
 
 constexpr auto deadline = 10s;
 
@@ -98,18 +101,6 @@ private:
     std::vector<std::int16_t> m_left;
     std::jthread m_reader;
 };
-
-// A clip whose frames count up from `first`, so that the recording shows which of them were
-// heard, in which order, and what came between them.
-std::shared_ptr<const SoundClip> countingClip(std::int16_t first, std::size_t frames)
-{
-    auto clip = std::make_shared<SoundClip>();
-    clip->name = "counting from " + std::to_string(first);
-    for (std::size_t frame = 0; frame < frames; ++frame)
-        clip->samples.insert(clip->samples.end(), SoundClip::channelCount,
-                             static_cast<std::int16_t>(first + static_cast<std::int16_t>(frame)));
-    return clip;
-}
 
 struct Heard {
     // The clip's frames as heard, in order, as offsets from its first frame.
