@@ -66,7 +66,11 @@ SoundOutput::SoundOutput(SoundMixer& mixer, std::ostream& warnings,
     : m_mixer(mixer), m_warnings(warnings), m_bufferLength(bufferLength)
 {
     m_mainloop = pa_threaded_mainloop_new();
-    if (!m_mainloop || pa_threaded_mainloop_start(m_mainloop) < 0) {
+    if (m_mainloop && pa_threaded_mainloop_start(m_mainloop) < 0) {
+        pa_threaded_mainloop_free(m_mainloop);
+        m_mainloop = nullptr;
+    }
+    if (!m_mainloop) {
         m_warnings << "brindova: cannot start the sound thread: the game plays without sound"
                    << std::endl;
         return;
