@@ -6,8 +6,9 @@
 namespace brindova {
 
 // When a control's mouse events make a click: a left press, then a left release inside the
-// control. The second press of a double click is a double click, which nothing handles, not a
-// click. Every event is taken, so none reaches the container.
+// control. The second press of a double click comes as a double-click event: `doubleClick` lets it
+// make no click, a control that counts it as a press hands it to `press`. Every event is taken, so
+// none reaches the container.
 class ClickRule {
 public:
     void press(QMouseEvent* event)

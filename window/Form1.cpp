@@ -5,10 +5,13 @@
 #include "core/WindowStartState.h"
 #include "window/FatalError.h"
 #include "window/ImageWidget.h"
+#include "window/KeyboardPlay.h"
 #include "window/LabelWidget.h"
 #include "media/MediaHost.h"
 #include "window/PanelWidget.h"
 #include "window/PictureBox.h"
+#include "window/ProgramStart.h"
+#include "window/ScreenReaderTexts.h"
 #include "window/ShapeWidget.h"
 #include "window/TimerBank.h"
 #include "window/WindowFonts.h"
@@ -18,8 +21,6 @@
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScreen>
-#include <QStyle>
 #include <QWindow>
 
 #include <stdexcept>
@@ -81,9 +82,9 @@ Form1::Form1(TimerBank& timers, MediaHost& media, const FigureStore& pictures, F
         widgetOf(static_cast<Control>(control))->setVisible(shownAtStart(static_cast<Control>(control)));
     m_timers.stopAll();
     connectEvents();
-
-    if (const QScreen* screen = this->screen())
-        setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(), screen->availableGeometry()));
+    new KeyboardPlay({this, m_label4, m_command1, m_frame1, m_image1, m_frame3}, this);
+    describeForScreenReaders(*this);
+    centreOnScreen(*this);
 }
 
 Form1::~Form1()
@@ -125,7 +126,6 @@ void Form1::buildRoundControls()
     m_command1->setObjectName(QStringLiteral("Command1"));
     m_command1->setGeometry(14, 238, 715, 71);
     m_command1->setFont(WindowFonts::dialog());
-    m_command1->setFocusPolicy(Qt::NoFocus);
 }
 
 void Form1::buildAnswerGrid()
@@ -212,7 +212,7 @@ void Form1::deliver(const std::function<void(GameEvents&)>& event)
         m_fatalErrors.report(error.what());
     } catch (...) {
         halt();
-        m_fatalErrors.report("an unknown error");
+        m_fatalErrors.report("неизвестная ошибка");
     }
 }
 
@@ -282,6 +282,16 @@ LabelWidget* Form1::labelOf(Label label) const
 void Form1::setVisible(Control control, bool shown)
 {
     widgetOf(control)->setVisible(shown);
+    if (control == Control::Text1 && shown)
+        offerResultCode();
+}
+
+// The player's next step is to copy the code: it takes the focus with the whole code selected,
+// so Ctrl+C copies it without a click into the box first.
+void Form1::offerResultCode()
+{
+    m_text1->setFocus(Qt::OtherFocusReason);
+    m_text1->selectAll();
 }
 
 std::string Form1::caption(Label label)

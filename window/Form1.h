@@ -64,6 +64,7 @@ private:
     void deliverTick(Timer timer);
     void halt();
     void refreshPictures();
+    void offerResultCode();
 
     QWidget* widgetOf(Control control) const;
     LabelWidget* labelOf(Label label) const;

@@ -17,6 +17,11 @@ void ImageWidget::setPicture(const QPixmap& picture)
     update();
 }
 
+void ImageWidget::click()
+{
+    emit clicked();
+}
+
 void ImageWidget::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
@@ -35,9 +40,11 @@ void ImageWidget::mouseReleaseEvent(QMouseEvent* event)
         emit clicked();
 }
 
+// A quick second click on the same image is an answer like the first: the second press of a
+// double click arrives as a double-click event and starts a click as any press does.
 void ImageWidget::mouseDoubleClickEvent(QMouseEvent* event)
 {
-    m_clicks.doubleClick(event);
+    mousePressEvent(event);
 }
 
 } // namespace brindova

@@ -113,8 +113,8 @@ TEST(GameWithRealPlayersTest, SkipInTheFirstMomentAndTheVideosOwnEndHaveTheSameE
     const std::size_t skippedAfterLoad = skipped.recorded();
     runEventsFor(100ms);
     skipped.core.label4Click();
-    EXPECT_EQ(skipped.host.video().mediaPlayer().playbackState(), QMediaPlayer::StoppedState)
-        << "the video and its sound stop with SKIP";
+    EXPECT_EQ(skipped.host.video().mediaPlayer(), nullptr)
+        << "the video and its sound stop with SKIP, and the player is let go";
 
     Game watched(folder.path());
     watched.core.load();
