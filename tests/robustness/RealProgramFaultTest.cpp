@@ -136,6 +136,13 @@ std::string nameOf(const MediaDamage& damage)
     return file + names[static_cast<int>(damage.damage)];
 }
 
+// Without it GoogleTest prints the case as its bytes, a heap address among them, and the test's
+// name in CTest would change from one build to the next.
+void PrintTo(const MediaDamage& damage, std::ostream* out)
+{
+    *out << nameOf(damage);
+}
+
 void damage(const fs::path& file, Damage how)
 {
     const std::string bytes = bytesOf(file);
@@ -272,7 +279,8 @@ TEST_P(ClosingTheWindow, EndsTheRunAtOnceWithSuccessAndNoMessage)
 }
 
 INSTANTIATE_TEST_SUITE_P(InEveryPhase, ClosingTheWindow,
-                         ::testing::Values("intro", "countdown", "reveal", "hide", "answering", "pause", "result"));
+                         ::testing::Values("intro", "countdown", "reveal", "hide", "answering", "pause", "result"),
+                         [](const auto& info) { return std::string(info.param); });
 
 } // namespace
 } // namespace brindova

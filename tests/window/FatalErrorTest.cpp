@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 namespace brindova::test {
@@ -48,7 +49,12 @@ TEST_P(ClosingTheWindow, EndsTheProgramWithSuccessAndNoMessage)
 }
 
 INSTANTIATE_TEST_SUITE_P(InEveryPhase, ClosingTheWindow,
-                         ::testing::Values("close-in-intro", "close-in-countdown", "close-in-playing", "close-in-over"));
+                         ::testing::Values("close-in-intro", "close-in-countdown", "close-in-playing", "close-in-over"),
+                         [](const auto& info) {
+                             std::string name = info.param;
+                             std::replace(name.begin(), name.end(), '-', '_');
+                             return name;
+                         });
 
 } // namespace
 } // namespace brindova::test
