@@ -81,6 +81,9 @@ ProgramRun runProgram(const fs::path& mediaFolder, const std::string& script,
         run.closeToExit = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - *closedAt);
     run.output += program.readAllStandardOutput().toStdString();
     run.exitCode = program.exitStatus() == QProcess::NormalExit ? program.exitCode() : -1;
+    // Under the sanitizers a report fails the run whatever status the test expects of it.
+    const std::string errors = program.readAllStandardError().toStdString();
+    EXPECT_THAT(errors, Not(HasSubstr("Sanitizer"))) << script << "\n" << errors;
     return run;
 }
 

@@ -19,6 +19,9 @@ GameRun runGame(const char* script)
     QProcess game;
     game.start(QStringLiteral(BRINDOVA_SCRIPTED_GAME), {QString::fromLatin1(script)});
     EXPECT_TRUE(game.waitForFinished(60000)) << script;
+    // Under the sanitizers a report fails the run whatever status the test expects of it.
+    const std::string errors = game.readAllStandardError().toStdString();
+    EXPECT_EQ(errors.find("Sanitizer"), std::string::npos) << script << "\n" << errors;
     return {game.exitStatus(), game.exitCode(), game.readAllStandardOutput().toStdString()};
 }
 
