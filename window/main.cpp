@@ -4,29 +4,35 @@
 #include "resultcoder/Coder.h"
 #include "window/FatalError.h"
 #include "window/GameProgram.h"
+#include "window/ProgramStart.h"
 #include "window/QtTimerBank.h"
 #include "window/SystemTimeOfDay.h"
 #include "window/figures/FigureStore.h"
 
 #include <QApplication>
+#include <QTranslator>
 
 #include <cstdlib>
 #include <exception>
+#include <memory>
+#include <string>
 
 int main(int argc, char** argv)
 {
-    QApplication application(argc, argv);
+    const std::unique_ptr<QApplication> application = brindova::openApplication(argc, argv);
+    const std::unique_ptr<QTranslator> qtTexts = brindova::qtTranslationsInRussian();
+    if (qtTexts)
+        QApplication::installTranslator(qtTexts.get());
     brindova::QtTimerBank timers;
     brindova::QtMediaHost media;
     brindova::ResultCoderFactoryOf<brindova::resultcoder::Coder> resultCoders;
     brindova::SystemTimeOfDay timeOfDay;
     brindova::MixingRandomSource randomSource;
     try {
-        const brindova::FigureStore pictures(application.devicePixelRatio());
+        const brindova::FigureStore pictures(application->devicePixelRatio());
         return brindova::playGame({timers, media, pictures, resultCoders, timeOfDay, randomSource});
     } catch (const std::exception& error) {
-        // The pictures could not be loaded.
-        brindova::FatalErrorMessage().report(error.what());
+        brindova::FatalErrorMessage().report(std::string("не удалось загрузить картинки фигур: ") + error.what());
         return EXIT_FAILURE;
     }
 }
