@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <charconv>
+#include <istream>
+#include <string>
 #include <vector>
 
 namespace brindova {
@@ -108,8 +110,28 @@ ScriptCommand readClock(const std::vector<std::string_view>& words)
 
 } // namespace
 
+bool nextScriptLine(std::istream& in, std::string& line)
+{
+    using Traits = std::istream::traits_type;
+    line.clear();
+    std::streambuf* const buffer = in.rdbuf();
+    while (line.size() <= longestScriptLine) {
+        const Traits::int_type c = buffer->sbumpc();
+        if (Traits::eq_int_type(c, Traits::eof())) {
+            in.setstate(std::ios::eofbit);
+            return !line.empty();
+        }
+        if (Traits::to_char_type(c) == '\n')
+            return true;
+        line.push_back(Traits::to_char_type(c));
+    }
+    return true;
+}
+
 std::optional<ScriptCommand> readScriptLine(std::string_view line)
 {
+    if (line.size() > longestScriptLine)
+        fail("the line is longer than " + std::to_string(longestScriptLine) + " bytes");
     if (!line.empty() && line.back() == '\r')
         line.remove_suffix(1);
     const std::vector<std::string_view> words = wordsOf(line);

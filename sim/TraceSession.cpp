@@ -1,6 +1,7 @@
 #include "sim/TraceSession.h"
 
 #include "sim/ScriptReader.h"
+#include "sim/VirtualTimers.h"
 
 #include <exception>
 #include <string>
@@ -20,13 +21,18 @@ TraceSession::Outcome TraceSession::handleLine(std::string_view line)
     try {
         command = readScriptLine(line);
     } catch (const ScriptError& error) {
-        m_writer.writeError("line " + std::to_string(m_lineNumber) + ": " + error.what());
-        m_writer.flush();
-        return Outcome::BadInput;
+        return badInput(error.what());
     }
     if (!command)
         return Outcome::Continue;
     return handle(*command);
+}
+
+TraceSession::Outcome TraceSession::badInput(const std::string& message)
+{
+    m_writer.writeError("line " + std::to_string(m_lineNumber) + ": " + message);
+    m_writer.flush();
+    return Outcome::BadInput;
 }
 
 TraceSession::Outcome TraceSession::handle(const ScriptCommand& command)
@@ -37,6 +43,9 @@ TraceSession::Outcome TraceSession::handle(const ScriptCommand& command)
             m_writer.writeState(m_game.state(), m_game.window());
         else if (!m_game.execute(command))
             m_writer.writeIgnored(command);
+    } catch (const VirtualClockEnd& error) {
+        // A wait the script should not have asked for; the game stays as it was.
+        return badInput(error.what());
     } catch (const std::exception& error) {
         m_writer.writeError(error.what());
         outcome = Outcome::Fault;

@@ -5,6 +5,7 @@
 #include "sim/TraceWriter.h"
 
 #include <iosfwd>
+#include <string>
 #include <string_view>
 
 namespace brindova {
@@ -15,7 +16,7 @@ class TraceSession {
 public:
     enum class Outcome {
         Continue,  // the line was handled; more may follow
-        BadInput,  // the line was no command: an error was written
+        BadInput,  // the line was no command, or asked to move the clock past its end: an error was written
         Fault,     // the game failed: an error was written, the game cannot go on
     };
 
@@ -27,6 +28,8 @@ public:
     const SimulatedGame& game() const { return m_game; }
 
 private:
+    Outcome badInput(const std::string& message);
+
     TraceWriter m_writer;
     SimulatedGame m_game;
     long m_lineNumber = 0;

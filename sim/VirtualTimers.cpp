@@ -87,6 +87,9 @@ void VirtualTimers::advance(std::int64_t milliseconds)
         throw std::invalid_argument("the virtual clock cannot go back");
     if (m_advancing)
         throw std::logic_error("a tick handler tried to advance the virtual clock");
+    if (milliseconds > lastTime - m_now)
+        throw VirtualClockEnd("the virtual clock ends at " + std::to_string(lastTime) + " ms: it cannot move on "
+                              + std::to_string(milliseconds) + " ms from " + std::to_string(m_now) + " ms");
 
     struct Guard {
         bool& flag;

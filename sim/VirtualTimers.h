@@ -5,9 +5,17 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <optional>
+#include <stdexcept>
 
 namespace brindova {
+
+// A move of the virtual clock past its last millisecond; the message says how far it went.
+class VirtualClockEnd : public std::out_of_range {
+public:
+    using std::out_of_range::out_of_range;
+};
 
 // The ten interval timers on a virtual clock, with the semantics of the real ones: a timer set
 // to a positive interval T at time s ticks at s + T, s + 2T, ... until it is set again (a new
@@ -17,6 +25,11 @@ namespace brindova {
 class VirtualTimers {
 public:
     using TickHandler = std::function<void(Timer)>;
+
+    // The clock's last millisecond, some 292 million years on: early enough that a timer started
+    // then still has its tick, one interval later, within the clock's integer.
+    static constexpr std::int64_t lastTime =
+        std::numeric_limits<std::int64_t>::max() - std::numeric_limits<int>::max();
 
     explicit VirtualTimers(TickHandler onTick);
 
@@ -28,7 +41,8 @@ public:
 
     // Moves the clock on by `milliseconds`, delivering every tick that falls due, in time order.
     // While a tick is handled, now() is the time of that tick. A handler may set intervals but
-    // must not advance the clock itself.
+    // must not advance the clock itself. Throws VirtualClockEnd, and moves nothing, for a move
+    // past lastTime.
     void advance(std::int64_t milliseconds);
 
     // The time of the next tick of any running timer, or nothing while all are stopped.

@@ -1,11 +1,13 @@
 // brindova-trace: plays the game headless on a virtual clock. Reads a script of events on
 // standard input, one command a line, and writes the trace of everything the game does on
-// standard output. Exit status: 0 at the end of the input, 2 for a line that is no command,
-// 3 when the game fails. The result code is made as the game makes it, so it carries today's
-// date and is signed with the key named by BRINDOVA_RESULT_KEY_FILE, if that is set.
+// standard output. Exit status: 0 at the end of the input, 2 for a line that is no command (or
+// longer than a command could be) or that would move the clock past its end, 3 when the game
+// fails. The result code is made as the game makes it, so it carries today's date and is signed
+// with the key named by BRINDOVA_RESULT_KEY_FILE, if that is set.
 #include "core/ResultCoder.h"
 #include "resultcoder/Coder.h"
 #include "sim/JsonText.h"
+#include "sim/ScriptReader.h"
 #include "sim/TraceSession.h"
 
 #include <exception>
@@ -20,7 +22,7 @@ int main()
         ResultCoderFactoryOf<resultcoder::Coder> resultCoders;
         TraceSession session(std::cout, resultCoders);
         std::string line;
-        while (std::getline(std::cin, line)) {
+        while (nextScriptLine(std::cin, line)) {
             switch (session.handleLine(line)) {
             case TraceSession::Outcome::Continue: break;
             case TraceSession::Outcome::BadInput: return 2;

@@ -81,6 +81,9 @@ ProgramRun runProgram(const fs::path& mediaFolder, const std::string& script,
         run.closeToExit = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - *closedAt);
     run.output += program.readAllStandardOutput().toStdString();
     run.exitCode = program.exitStatus() == QProcess::NormalExit ? program.exitCode() : -1;
+    // Under the sanitizers a report fails the run whatever status the test expects of it.
+    const std::string errors = program.readAllStandardError().toStdString();
+    EXPECT_THAT(errors, Not(HasSubstr("Sanitizer"))) << script << "\n" << errors;
     return run;
 }
 
@@ -134,6 +137,13 @@ std::string nameOf(const MediaDamage& damage)
     std::string file = damage.file;
     std::erase_if(file, [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); });
     return file + names[static_cast<int>(damage.damage)];
+}
+
+// Without it GoogleTest prints the case as its bytes, a heap address among them, and the test's
+// name in CTest would change from one build to the next.
+void PrintTo(const MediaDamage& damage, std::ostream* out)
+{
+    *out << nameOf(damage);
 }
 
 void damage(const fs::path& file, Damage how)
@@ -272,7 +282,8 @@ TEST_P(ClosingTheWindow, EndsTheRunAtOnceWithSuccessAndNoMessage)
 }
 
 INSTANTIATE_TEST_SUITE_P(InEveryPhase, ClosingTheWindow,
-                         ::testing::Values("intro", "countdown", "reveal", "hide", "answering", "pause", "result"));
+                         ::testing::Values("intro", "countdown", "reveal", "hide", "answering", "pause", "result"),
+                         [](const auto& info) { return std::string(info.param); });
 
 } // namespace
 } // namespace brindova

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -105,6 +106,48 @@ TEST(ScriptReaderTest, RejectsMalformedLinesWithAMessageThatNamesTheFault)
         } catch (const ScriptError& error) {
             EXPECT_NE(std::string(error.what()).find(c.messagePart), std::string::npos) << error.what();
         }
+    }
+}
+
+// However long a line of the input is, no more of it than one byte past the longest is ever read,
+// and that much is refused.
+TEST(ScriptReaderTest, ReadsLinesUpToTheLongestWholeAndOfALongerOneOneByteMore)
+{
+    const std::string longest = "#" + std::string(longestScriptLine - 1, 'c');
+    const std::string longer = "#" + std::string(longestScriptLine, 'c');
+    std::istringstream in("load\r\n" + longest + "\n" + longer + std::string(1 << 20, 'c') + "\nwait 5");
+    std::string line;
+    ASSERT_TRUE(nextScriptLine(in, line));
+    EXPECT_EQ(line, "load\r");
+    EXPECT_TRUE(readScriptLine(line));
+
+    ASSERT_TRUE(nextScriptLine(in, line));
+    EXPECT_EQ(line, longest);
+    EXPECT_FALSE(readScriptLine(line)) << "a comment of the longest length";
+
+    ASSERT_TRUE(nextScriptLine(in, line));
+    EXPECT_EQ(line, longer);
+    EXPECT_EQ(in.tellg(), std::streampos(static_cast<std::streamoff>(6 + longest.size() + 1 + longer.size())));
+    try {
+        readScriptLine(line);
+        ADD_FAILURE() << "accepted";
+    } catch (const ScriptError& error) {
+        EXPECT_EQ(std::string(error.what()), "the line is longer than " + std::to_string(longestScriptLine) + " bytes");
+    }
+}
+
+TEST(ScriptReaderTest, ReadsTheLastLineWithoutALineFeedAndThenTheEnd)
+{
+    for (const std::string input : {"wait 5", "wait 5\n"}) {
+        SCOPED_TRACE(input);
+        std::istringstream in("\n" + input);
+        std::string line;
+        ASSERT_TRUE(nextScriptLine(in, line));
+        EXPECT_EQ(line, "");
+        ASSERT_TRUE(nextScriptLine(in, line));
+        EXPECT_EQ(line, "wait 5");
+        EXPECT_FALSE(nextScriptLine(in, line));
+        EXPECT_FALSE(nextScriptLine(in, line));
     }
 }
 

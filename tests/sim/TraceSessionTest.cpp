@@ -3,6 +3,7 @@
 #include "core/ResultCoder.h"
 #include "sim/PassThroughResultCoder.h"
 #include "sim/TraceSession.h"
+#include "sim/VirtualTimers.h"
 
 #include <gtest/gtest.h>
 
@@ -91,6 +92,25 @@ TEST_F(TraceSessionTest, BadLineIsReportedWithItsNumberAndStopsTheSession)
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines.back().time, 250);
     EXPECT_EQ(lines.back().item, R"(error "line 5: the index of Image1 must be a whole number 0..15, not \"16\"")");
+}
+
+// Enough waits reach the end of the virtual clock; the wait that would pass it is refused like a
+// bad line, and the trace never shows a time past the end (or, wrapped round, below zero).
+TEST_F(TraceSessionTest, WaitPastTheEndOfTheVirtualClockIsABadLineAndMovesNothing)
+{
+    constexpr std::int64_t last = VirtualTimers::lastTime;
+    ASSERT_EQ(session.handle(ScriptCommand::wait(last - 100)), TraceSession::Outcome::Continue);
+    EXPECT_EQ(run("load\nwait 100\nwait 1\nstate\n"), TraceSession::Outcome::BadInput);
+    const std::vector<testing::TraceLine> lines = testing::parseTrace(out.str());
+    ASSERT_FALSE(lines.empty());
+    for (const testing::TraceLine& line : lines) {
+        EXPECT_GE(line.time, last - 100) << line.item;
+        EXPECT_LE(line.time, last) << line.item;
+    }
+    EXPECT_EQ(lines.back().time, last);
+    EXPECT_EQ(lines.back().item, "error \"line 3: the virtual clock ends at " + std::to_string(last) + " ms: it cannot move on 1 ms from "
+                                     + std::to_string(last) + " ms\"");
+    EXPECT_EQ(session.game().now(), last);
 }
 
 TEST_F(TraceSessionTest, FailingResultCoderIsAFaultAtGameOverAfterTheStepsBeforeIt)

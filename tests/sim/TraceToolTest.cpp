@@ -65,7 +65,8 @@ TEST(TraceToolTest, BadLineEndsTheToolWithStatusTwoAndAnErrorNamingTheFault)
         {"fail", R"(\"fail\" takes the form \"fail makecode\")"},
         {"state now", R"(\"state\" takes the form \"state\")"},
         {std::string("\x01\xc3\x28 \x7f"), "unknown command \\\"\xEF\xBF\xBD\xEF\xBF\xBD(\\\""},
-        {std::string(100'000, 'x'), "unknown command"},
+        {std::string(100'000, 'x'), "the line is longer than 4096 bytes"},
+        {"# " + std::string(5'000, 'c'), "the line is longer than 4096 bytes"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line.substr(0, 40));

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -151,6 +152,38 @@ TEST_F(VirtualTimersTest, RefusesToGoBackOrToAdvanceInsideAHandler)
     onTick = [this](Timer) { timers.advance(10); };
     timers.setInterval(Timer::Timer2, 25);
     EXPECT_THROW(timers.advance(25), std::logic_error);
+}
+
+// The clock's integer must never overflow, however long a script waits: at its last millisecond
+// the clock stops with an error, and a timer's tick booked beyond it still fits.
+TEST_F(VirtualTimersTest, ClockStopsAtItsLastMillisecondAndRefusesToMovePastItWithoutMoving)
+{
+    constexpr std::int64_t last = VirtualTimers::lastTime;
+    timers.advance(last - 10);
+    timers.setInterval(Timer::Timer2, 5);
+    timers.setInterval(Timer::Timer3, std::numeric_limits<int>::max());
+    EXPECT_THROW(timers.advance(11), VirtualClockEnd);
+    EXPECT_EQ(timers.now(), last - 10);
+    EXPECT_TRUE(ticks.empty());
+
+    timers.advance(10);
+    EXPECT_EQ(ticks, (std::vector<Tick>{{last - 5, "Timer2"}, {last, "Timer2"}}));
+    EXPECT_EQ(timers.now(), last);
+    EXPECT_EQ(timers.nextTickTime(), last + 5);
+    for (const std::int64_t step : {std::int64_t{1}, std::numeric_limits<std::int64_t>::max()}) {
+        SCOPED_TRACE(step);
+        try {
+            timers.advance(step);
+            ADD_FAILURE() << "moved past the last millisecond";
+        } catch (const VirtualClockEnd& error) {
+            EXPECT_EQ(std::string(error.what()), "the virtual clock ends at " + std::to_string(last)
+                                                     + " ms: it cannot move on " + std::to_string(step) + " ms from "
+                                                     + std::to_string(last) + " ms");
+        }
+        EXPECT_EQ(timers.now(), last);
+    }
+    timers.setInterval(Timer::Timer4, std::numeric_limits<int>::max());
+    EXPECT_EQ(timers.nextTickTime(), last + 5);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 namespace brindova::test {
@@ -18,6 +19,9 @@ GameRun runGame(const char* script)
     QProcess game;
     game.start(QStringLiteral(BRINDOVA_SCRIPTED_GAME), {QString::fromLatin1(script)});
     EXPECT_TRUE(game.waitForFinished(60000)) << script;
+    // Under the sanitizers a report fails the run whatever status the test expects of it.
+    const std::string errors = game.readAllStandardError().toStdString();
+    EXPECT_EQ(errors.find("Sanitizer"), std::string::npos) << script << "\n" << errors;
     return {game.exitStatus(), game.exitCode(), game.readAllStandardOutput().toStdString()};
 }
 
@@ -48,7 +52,12 @@ TEST_P(ClosingTheWindow, EndsTheProgramWithSuccessAndNoMessage)
 }
 
 INSTANTIATE_TEST_SUITE_P(InEveryPhase, ClosingTheWindow,
-                         ::testing::Values("close-in-intro", "close-in-countdown", "close-in-playing", "close-in-over"));
+                         ::testing::Values("close-in-intro", "close-in-countdown", "close-in-playing", "close-in-over"),
+                         [](const auto& info) {
+                             std::string name = info.param;
+                             std::replace(name.begin(), name.end(), '-', '_');
+                             return name;
+                         });
 
 } // namespace
 } // namespace brindova::test
