@@ -4,13 +4,18 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
+#include <thread>
 
 extern char** environ;
 
@@ -49,7 +54,10 @@ protected:
         return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
     }
 
-    Outcome run(std::vector<std::string> args, const std::string& keyFileName = "") const
+    // Runs the program with the given standard input; a run that outlasts the deadline is a hang,
+    // and is killed so that the test can say so.
+    Outcome runProgram(const char* program, std::vector<std::string> args, const std::string& keyFileName = "",
+                       const std::string& input = "") const
     {
         std::vector<std::string> environment;
         for (char** entry = environ; *entry; ++entry)
@@ -58,10 +66,12 @@ protected:
         if (!keyFileName.empty())
             environment.push_back(std::string(keyFileVariable) + "=" + (m_folder / keyFileName).string());
 
-        args.insert(args.begin(), BRINDOVA_CODE_PROGRAM);
-        const fs::path out = m_folder / "out", err = m_folder / "err";
+        args.insert(args.begin(), program);
+        const fs::path in = m_folder / "in", out = m_folder / "out", err = m_folder / "err";
+        std::ofstream(in, std::ios::binary | std::ios::trunc) << input;
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 0, in.c_str(), O_RDONLY, 0);
         posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         pid_t child = 0;
@@ -69,17 +79,44 @@ protected:
                                         pointers(args).data(), pointers(environment).data());
         posix_spawn_file_actions_destroy(&actions);
         Outcome result;
-        int status = 0;
-        if (spawned != 0 || ::waitpid(child, &status, 0) != child) {
+        if (spawned != 0) {
             ADD_FAILURE() << "could not run " << args.front();
             return result;
         }
-        EXPECT_TRUE(WIFEXITED(status)) << "brindova-code ended by a signal";
-        result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        const std::optional<int> status = waitWithDeadline(child);
+        if (!status) {
+            ADD_FAILURE() << args.front() << " did not end within " << deadline.count() << " s";
+            return result;
+        }
+        EXPECT_TRUE(WIFEXITED(*status)) << "the program ended by a signal";
+        result.exitCode = WIFEXITED(*status) ? WEXITSTATUS(*status) : -1;
         result.out = read("out");
         result.err = read("err");
         return result;
     }
+
+    Outcome run(std::vector<std::string> args, const std::string& keyFileName = "", const std::string& input = "") const
+    {
+        return runProgram(BRINDOVA_CODE_PROGRAM, std::move(args), keyFileName, input);
+    }
+
+    // The child's wait status, or none when it had to be killed at the deadline.
+    static std::optional<int> waitWithDeadline(pid_t child)
+    {
+        const auto end = std::chrono::steady_clock::now() + deadline;
+        int status = 0;
+        while (::waitpid(child, &status, WNOHANG) == 0) {
+            if (std::chrono::steady_clock::now() > end) {
+                ::kill(child, SIGKILL);
+                ::waitpid(child, &status, 0);
+                return std::nullopt;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return status;
+    }
+
+    static constexpr std::chrono::seconds deadline{60};
 
     static std::vector<char*> pointers(std::vector<std::string>& strings)
     {
@@ -202,6 +239,33 @@ TEST_F(Cli, NewKeyWritesAKeyThatSignsAndRefusesToOverwrite)
     const Outcome again = run({"new-key", (m_folder / "fresh.key").string()});
     EXPECT_EQ(again.exitCode, 2);
     EXPECT_NE(again.err.find("File exists"), std::string::npos) << again.err;
+}
+
+// A FIFO named as the key file would block an open or a read for as long as no one writes to it.
+TEST_F(Cli, AKeyFileThatIsNoRegularFileIsRefusedAtOnceByEveryProgramThatReadsIt)
+{
+    ASSERT_EQ(::mkfifo((m_folder / "fifo.key").c_str(), 0600), 0);
+    ASSERT_EQ(::symlink("/dev/null", (m_folder / "device.key").c_str()), 0);
+    const struct {
+        const char* keyFile;
+        const char* fault;
+    } settings[] = {{"fifo.key", "is not a regular file (a FIFO)"},
+                    {"device.key", "is not a regular file (a character device)"}};
+    for (const auto& setting : settings) {
+        SCOPED_TRACE(setting.keyFile);
+        for (const std::vector<std::string>& args :
+             {std::vector<std::string>{"make", "p: 1 2"}, std::vector<std::string>{"decode", samples::makeCode("p: 1 2")}}) {
+            SCOPED_TRACE(args.front());
+            const Outcome result = run(args, setting.keyFile);
+            EXPECT_EQ(result.exitCode, 2) << result.err;
+            EXPECT_NE(result.err.find(setting.fault), std::string::npos) << result.err;
+            EXPECT_NE(result.err.find(setting.keyFile), std::string::npos) << result.err;
+        }
+        // The headless game reads the key at game over: load, skip the intro, play out the clock.
+        const Outcome traced = runProgram(BRINDOVA_TRACE_PROGRAM, {}, setting.keyFile, "load\nclick Label4\nwait 100000\n");
+        EXPECT_EQ(traced.exitCode, 3) << traced.err;
+        EXPECT_NE(traced.out.find(setting.fault), std::string::npos) << traced.out.substr(traced.out.size() - 300);
+    }
 }
 
 } // namespace
