@@ -2,6 +2,8 @@
 #include "core/ResultCoder.h"
 #include "media/QtMediaHost.h"
 #include "resultcoder/Coder.h"
+#include "resultcoder/Error.h"
+#include "resultcoder/Key.h"
 #include "window/FatalError.h"
 #include "window/GameProgram.h"
 #include "window/QtTimerBank.h"
@@ -16,6 +18,13 @@
 int main(int argc, char** argv)
 {
     QApplication application(argc, argv);
+    // A key setting that cannot sign would lose the result after a whole game: refuse to start.
+    try {
+        brindova::resultcoder::checkKeySetting();
+    } catch (const brindova::resultcoder::KeyError& fault) {
+        brindova::FatalErrorMessage().report(fault.what());
+        return EXIT_FAILURE;
+    }
     brindova::QtTimerBank timers;
     brindova::QtMediaHost media;
     brindova::ResultCoderFactoryOf<brindova::resultcoder::Coder> resultCoders;
