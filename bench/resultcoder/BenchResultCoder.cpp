@@ -9,6 +9,7 @@
 #include <benchmark/benchmark.h>
 #include <openssl/evp.h>
 #include <openssl/hmac.h>
+#include <openssl/rand.h>
 
 #include <array>
 #include <cstdio>
@@ -44,6 +45,16 @@ void anchorHmac(benchmark::State& state)
         HMAC(EVP_sha256(), key.bytes().data(), static_cast<int>(Key::size),
              reinterpret_cast<const unsigned char*>(message.data()), message.size(), digest, &length);
         benchmark::DoNotOptimize(digest);
+    }
+}
+
+// What the fresh random bits of a code cost on their own.
+void anchorRandomBits(benchmark::State& state)
+{
+    unsigned char bytes[4];
+    for (auto _ : state) {
+        RAND_bytes(bytes, sizeof bytes);
+        benchmark::DoNotOptimize(bytes);
     }
 }
 
@@ -102,6 +113,7 @@ void decodeBatch(benchmark::State& state)
 } // namespace
 
 BENCHMARK(anchorHmac);
+BENCHMARK(anchorRandomBits);
 // Range 0 is the game result "p: 12 20"; otherwise a text of that many bytes.
 BENCHMARK(makeCode)->Arg(0)->Arg(1024);
 BENCHMARK(decodeCode)->Arg(0)->Arg(1024);

@@ -13,11 +13,16 @@ BitString::BitString(const Symbols& symbols)
 
 void BitString::write(std::uint64_t value, int width)
 {
-    for (int bit = width - 1; bit >= 0; --bit, ++m_size) {
+    // A byte at a time where the field allows: a long text is thousands of bits.
+    while (width > 0) {
         if (m_size % 8 == 0)
             m_bytes.push_back(0);
-        if ((value >> bit) & 1)
-            m_bytes.back() |= static_cast<std::uint8_t>(0x80u >> (m_size % 8));
+        const int room = 8 - static_cast<int>(m_size % 8);
+        const int taken = width < room ? width : room;
+        const auto bits = static_cast<unsigned>((value >> (width - taken)) & ((1u << taken) - 1));
+        m_bytes.back() |= static_cast<std::uint8_t>(bits << (room - taken));
+        width -= taken;
+        m_size += static_cast<std::size_t>(taken);
     }
 }
 
@@ -26,8 +31,14 @@ std::uint64_t BitString::read(std::size_t position, int width) const
     if (position + static_cast<std::size_t>(width) > m_size)
         throw std::out_of_range("read past the end of the code");
     std::uint64_t value = 0;
-    for (std::size_t at = position; at < position + static_cast<std::size_t>(width); ++at)
-        value = (value << 1) | ((m_bytes[at / 8] >> (7 - at % 8)) & 1u);
+    while (width > 0) {
+        const int room = 8 - static_cast<int>(position % 8);
+        const int taken = width < room ? width : room;
+        const unsigned bits = (m_bytes[position / 8] >> (room - taken)) & ((1u << taken) - 1);
+        value = (value << taken) | bits;
+        width -= taken;
+        position += static_cast<std::size_t>(taken);
+    }
     return value;
 }
 
