@@ -4,10 +4,13 @@
 #include "window/FatalError.h"
 #include "window/GameEvents.h"
 #include "window/ImageWidget.h"
+#include "window/KeyboardPlay.h"
 #include "window/LabelWidget.h"
 #include "window/MediaHost.h"
 #include "window/PanelWidget.h"
 #include "window/PictureBox.h"
+#include "window/ProgramStart.h"
+#include "window/ScreenReaderTexts.h"
 #include "window/ShapeWidget.h"
 #include "window/TimerBank.h"
 #include "window/WindowFonts.h"
@@ -17,8 +20,6 @@
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScreen>
-#include <QStyle>
 #include <QWindow>
 
 #include <stdexcept>
@@ -71,9 +72,9 @@ Form1::Form1(TimerBank& timers, MediaHost& media, const FigureStore& pictures, F
     buildIntroPanel();
     m_timers.stopAll();
     connectEvents();
-
-    if (const QScreen* screen = this->screen())
-        setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(), screen->availableGeometry()));
+    new KeyboardPlay({this, m_label4, m_command1, m_frame1, m_image1, m_frame3}, this);
+    describeForScreenReaders(*this);
+    centreOnScreen(*this);
 }
 
 Form1::~Form1()
@@ -118,7 +119,6 @@ void Form1::buildRoundControls()
     m_command1->setObjectName(QStringLiteral("Command1"));
     m_command1->setGeometry(14, 238, 715, 71);
     m_command1->setFont(WindowFonts::dialog());
-    m_command1->setFocusPolicy(Qt::NoFocus);
     m_command1->hide();
 }
 
@@ -221,7 +221,7 @@ void Form1::deliver(const std::function<void(GameEvents&)>& event)
         m_fatalErrors.report(error.what());
     } catch (...) {
         halt();
-        m_fatalErrors.report("an unknown error");
+        m_fatalErrors.report("неизвестная ошибка");
     }
 }
 
@@ -291,6 +291,16 @@ LabelWidget* Form1::labelOf(Label label) const
 void Form1::setVisible(Control control, bool shown)
 {
     widgetOf(control)->setVisible(shown);
+    if (control == Control::Text1 && shown)
+        offerResultCode();
+}
+
+// The player's next step is to copy the code: it takes the focus with the whole code selected,
+// so Ctrl+C copies it without a click into the box first.
+void Form1::offerResultCode()
+{
+    m_text1->setFocus(Qt::OtherFocusReason);
+    m_text1->selectAll();
 }
 
 std::string Form1::caption(Label label)

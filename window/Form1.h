@@ -63,6 +63,7 @@ private:
     void deliverTick(Timer timer);
     void halt();
     void refreshPictures();
+    void offerResultCode();
 
     QWidget* widgetOf(Control control) const;
     LabelWidget* labelOf(Label label) const;

@@ -10,6 +10,7 @@
 
 #include <cstdlib>
 #include <exception>
+#include <string>
 
 namespace brindova {
 
@@ -29,8 +30,7 @@ int playGame(const GameParts& parts, const std::function<void(Form1&)>& whenShow
         const int status = QApplication::exec();
         return fatalErrors.happened() ? EXIT_FAILURE : status;
     } catch (const std::exception& error) {
-        // The window itself could not be made.
-        fatalErrors.report(error.what());
+        fatalErrors.report(std::string("не удалось создать окно игры: ") + error.what());
         return EXIT_FAILURE;
     }
 }

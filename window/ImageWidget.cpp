@@ -17,6 +17,11 @@ void ImageWidget::setPicture(const QPixmap& picture)
     update();
 }
 
+void ImageWidget::click()
+{
+    emit clicked();
+}
+
 void ImageWidget::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
@@ -39,11 +44,11 @@ void ImageWidget::mouseReleaseEvent(QMouseEvent* event)
         emit clicked();
 }
 
-// The second press of a double click is a double click, which nothing handles, not a click.
+// A quick second click on the same image is an answer like the first: the second press of a
+// double click arrives as a double-click event and starts a click as any press does.
 void ImageWidget::mouseDoubleClickEvent(QMouseEvent* event)
 {
-    m_pressed = false;
-    event->accept();
+    mousePressEvent(event);
 }
 
 } // namespace brindova

@@ -6,7 +6,7 @@
 namespace brindova {
 
 // An image drawn on its container, its picture scaled smoothly to the image's size. It reports
-// a click (press and release on it); the second press of a double click is none.
+// every click: each press and release on it, the second press of a double click included.
 class ImageWidget : public QWidget {
     Q_OBJECT
 public:
@@ -14,6 +14,8 @@ public:
 
     const QPixmap& picture() const { return m_picture; }
     void setPicture(const QPixmap& picture);
+    // Reports a click as a press and release on the image would.
+    void click();
 
 signals:
     void clicked();

@@ -18,6 +18,11 @@ LabelWidget::LabelWidget(const QString& caption, const QFont& font, QColor textC
     setPalette(colors);
 }
 
+void LabelWidget::click()
+{
+    emit clicked();
+}
+
 void LabelWidget::mousePressEvent(QMouseEvent* event)
 {
     m_pressed = event->button() == Qt::LeftButton;

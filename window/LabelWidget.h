@@ -12,6 +12,9 @@ class LabelWidget : public QLabel {
 public:
     LabelWidget(const QString& caption, const QFont& font, QColor textColor, const QRect& geometry, QWidget* parent);
 
+    // Reports a click as a press and release on the label would.
+    void click();
+
 signals:
     void clicked();
 

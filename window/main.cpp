@@ -6,18 +6,25 @@
 #include "resultcoder/Key.h"
 #include "window/FatalError.h"
 #include "window/GameProgram.h"
+#include "window/ProgramStart.h"
 #include "window/QtTimerBank.h"
 #include "window/SystemTimeOfDay.h"
 #include "window/figures/FigureStore.h"
 
 #include <QApplication>
+#include <QTranslator>
 
 #include <cstdlib>
 #include <exception>
+#include <memory>
+#include <string>
 
 int main(int argc, char** argv)
 {
-    QApplication application(argc, argv);
+    const std::unique_ptr<QApplication> application = brindova::openApplication(argc, argv);
+    const std::unique_ptr<QTranslator> qtTexts = brindova::qtTranslationsInRussian();
+    if (qtTexts)
+        QApplication::installTranslator(qtTexts.get());
     // A key setting that cannot sign would lose the result after a whole game: refuse to start.
     try {
         brindova::resultcoder::checkKeySetting();
@@ -31,11 +38,10 @@ int main(int argc, char** argv)
     brindova::SystemTimeOfDay timeOfDay;
     brindova::MixingRandomSource randomSource;
     try {
-        const brindova::FigureStore pictures(application.devicePixelRatio());
+        const brindova::FigureStore pictures(application->devicePixelRatio());
         return brindova::playGame({timers, media, pictures, resultCoders, timeOfDay, randomSource});
     } catch (const std::exception& error) {
-        // The pictures could not be loaded.
-        brindova::FatalErrorMessage().report(error.what());
+        brindova::FatalErrorMessage().report(std::string("не удалось загрузить картинки фигур: ") + error.what());
         return EXIT_FAILURE;
     }
 }

@@ -26,7 +26,7 @@ TEST(FatalError, AFailingResultCoderShowsItsFaultAndEndsTheProgramWithAFailure)
     const GameRun run = runGame("fault-in-make-code");
     EXPECT_EQ(run.exitStatus, QProcess::NormalExit);
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_EQ(run.output, "message: The game has stopped because of an error:\n\nthe result coder is out of order\n");
+    EXPECT_EQ(run.output, "message: Игра остановлена из-за ошибки:\n\nthe result coder is out of order\n");
 }
 
 TEST(FatalError, AVideoPlayerThatCannotOpenTheIntroEndsTheProgramBeforeTheWindowShows)

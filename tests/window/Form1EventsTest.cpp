@@ -72,7 +72,6 @@ TEST_F(Form1Events, ClicksOnFiguresLabelsShapesPanelsAndTheResultBoxDoNothing)
     for (const char* name : {"figure(0)", "figure(5)", "Label1", "Label2", "Label3", "trueans", "Shape1", "Shape2", "Frame1"})
         clickOn(name);
     QTest::mouseClick(form.get(), Qt::LeftButton, {}, QPoint(700, 20));
-    QTest::mouseDClick(control("Image1(3)"), Qt::LeftButton);
 
     form->setVisible(Control::Frame3, true);
     form->setVisible(Control::MediaPlayer1, true);
@@ -80,8 +79,40 @@ TEST_F(Form1Events, ClicksOnFiguresLabelsShapesPanelsAndTheResultBoxDoNothing)
     clickOn("Text1");
     clickOn("MediaPlayer1");
     QTest::mouseClick(control("Frame3"), Qt::LeftButton, {}, QPoint(30, 590));
-    // The double click came as a single click first; its second press is no click.
-    EXPECT_EQ(events.events, (Events{"load", "image1Click(3)"}));
+    EXPECT_EQ(events.events, Events{"load"});
+}
+
+// Two answers in a row often need the same image: a quick second click on it is an answer too.
+TEST_F(Form1Events, ADoubleClickOnAnImageIsTwoAnswerClicks)
+{
+    showGameScreen();
+    form->setVisible(Control::Frame1, true);
+    QTest::mouseDClick(control("Image1(3)"), Qt::LeftButton);
+    EXPECT_EQ(events.events, (Events{"load", "image1Click(3)", "image1Click(3)"}));
+
+    events.events.clear();
+    QTest::mouseDClick(control("Image1(3)"), Qt::LeftButton);
+    QTest::mouseClick(control("Image1(3)"), Qt::LeftButton);
+    EXPECT_EQ(events.events, Events(3, "image1Click(3)"));
+}
+
+// Only a press and a release on the same image make a click.
+TEST_F(Form1Events, APressAndAReleaseOnDifferentPlacesOfTheGridAreNoClick)
+{
+    showGameScreen();
+    form->setVisible(Control::Frame1, true);
+    const QPoint emptyGrid(14 + 10, 336 + 10);
+    const std::vector<std::pair<QPoint, QPoint>> drags{
+        {control("Image1(2)")->mapTo(form.get(), QPoint(18, 18)), control("Image1(6)")->mapTo(form.get(), QPoint(18, 18))},
+        {control("Image1(2)")->mapTo(form.get(), QPoint(18, 18)), emptyGrid},
+        {emptyGrid, control("Image1(6)")->mapTo(form.get(), QPoint(18, 18))},
+    };
+    for (const auto& [pressAt, releaseAt] : drags) {
+        QTest::mousePress(form->windowHandle(), Qt::LeftButton, {}, pressAt);
+        QTest::mouseMove(form->windowHandle(), releaseAt);
+        QTest::mouseRelease(form->windowHandle(), Qt::LeftButton, {}, releaseAt);
+    }
+    EXPECT_EQ(events.events, Events{"load"});
 }
 
 TEST_F(Form1Events, HiddenOrCoveredControlsTakeNoClicks)

@@ -18,14 +18,17 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace brindova::test {
 
-// The real window and the real game on the virtual clock, played by real clicks: a brisk
-// player who presses the Question button as soon as it shows and answers at once, wrongly in
-// every third round.
+// The real window and the real game on the virtual clock, played by real clicks or by keys
+// alone: a brisk player who presses the Question button as soon as it shows and answers at
+// once, wrongly in every third round.
 class GameInWindow : public ::testing::Test {
 protected:
+    enum class Hands { mouse, keyboard };
+
     void SetUp() override
     {
         form = std::make_unique<Form1>(timers, media, pictures, fatalErrors);
@@ -46,6 +49,14 @@ protected:
     void click(const std::string& name) const { QTest::mouseClick(control(name), Qt::LeftButton); }
     // A real click at a point of the window, taken by whatever lies on top there.
     void clickAt(QPoint point) const { QTest::mouseClick(form->windowHandle(), Qt::LeftButton, {}, point); }
+    // A key pressed and released on the window, delivered as the window system delivers it.
+    void press(Qt::Key key) const { QTest::keyClick(form->windowHandle(), key); }
+    // "SKIP", by a click or by Escape.
+    void skipIntro() const;
+
+    // The same game once more from its start, in a new window with a new core and the random
+    // source as it began, now played with `newHands`.
+    void startAgain(Hands newHands);
 
     // One reaction of the player to what the window shows now; true if it clicked.
     bool react();
@@ -76,8 +87,22 @@ protected:
     std::unique_ptr<GameCore> core;
     std::unique_ptr<GameCoreEvents> events;
 
+    // With the keyboard the player also presses a stray key whenever it waits; none may count.
+    Hands hands = Hands::mouse;
     int roundsWon = 0;
     int roundsLost = 0;
+    // Every answer given, as "round 3, step 2: Image1(9)".
+    std::vector<std::string> answers;
+
+private:
+    void answerWith(FigureCode image);
+    void pressStrayKey();
+
+    // Where the player, watching the frame, knows it to be: on the first image each time the
+    // grid is shown.
+    FigureCode m_framed = 0;
+    bool m_gridWasShown = false;
+    std::size_t m_keyPresses = 0;
 };
 
 } // namespace brindova::test

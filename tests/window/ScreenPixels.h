@@ -19,6 +19,8 @@ public:
     QColor at(QPoint point) const;
     // Whether some device pixel within the logical rectangle has exactly `color`.
     bool contains(const QRect& area, QColor color) const;
+    // The device pixels of a logical rectangle.
+    QImage area(const QRect& logical) const;
     // Whether every device pixel outside the logical rectangles is black.
     bool blackOutside(std::initializer_list<QRect> areas) const;
     // The colour number (0 blue, 1 green, 2 red, 3 yellow) that a figure's fill shows, if any.

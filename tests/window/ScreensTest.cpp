@@ -87,6 +87,36 @@ TEST_F(Screens, TheAnswerGridShowsItsColoursByColumnUnderTheQuestionWithTheFigur
     EXPECT_TRUE(answering.contains(QRect(14, 252, 624, 71), white));
 }
 
+// The keyboard's frame is a white ring on the black panel around the image, clear of its
+// picture: the figures look the same with and without it.
+TEST_F(Screens, TheFocusFrameRingsItsImageInWhiteAndLeavesEveryFigureAsItWas)
+{
+    click("Label4");
+    ASSERT_TRUE(playUntil([this] { return onScreen("Frame1"); }));
+    const QRect image0(49, 364, 36, 36);
+    const QRect image4(49 + 63, 364, 36, 36);
+    const ScreenPixels onFirst(*form);
+    onFirst.saveAs("answer-focus-first");
+    QTest::keyClick(form->windowHandle(), Qt::Key_Right);
+    const ScreenPixels onSecond(*form);
+    onSecond.saveAs("answer-focus-second");
+
+    // Across the left edge of the ring around Image1(0): two white pixels, then three black
+    // ones up to the picture.
+    const std::vector<std::pair<int, QColor>> acrossTheLeftEdge{
+        {43, black}, {44, white}, {45, white}, {46, black}, {47, black}, {48, black}};
+    for (const auto& [x, color] : acrossTheLeftEdge) {
+        EXPECT_EQ(onFirst.at(QPoint(x, 382)), color) << x;
+        EXPECT_EQ(onSecond.at(QPoint(x, 382)), black) << x;
+    }
+    for (QPoint ring : {QPoint(66, 359), QPoint(66, 404), QPoint(89, 382)})
+        EXPECT_EQ(onFirst.at(ring), white) << ring.x() << "," << ring.y();
+    EXPECT_EQ(onSecond.at(QPoint(49 + 63 - 5, 382)), white);
+
+    EXPECT_EQ(onFirst.area(image0), onSecond.area(image0));
+    EXPECT_EQ(onFirst.area(image4), onSecond.area(image4));
+}
+
 TEST_F(Screens, TheResultIsTheCodeInItsBoxOnAnOtherwiseBlackWindow)
 {
     click("Label4");

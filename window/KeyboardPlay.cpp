@@ -1,0 +1,168 @@
+#include "window/KeyboardPlay.h"
+
+#include "core/FigureCode.h"
+#include "window/FocusFrame.h"
+#include "window/ImageWidget.h"
+#include "window/LabelWidget.h"
+
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QWidget>
+#include <QWindow>
+
+#include <algorithm>
+
+namespace brindova {
+
+KeyboardPlay::KeyboardPlay(const Controls& controls, QObject* parent) : QObject(parent), m_controls(controls)
+{
+    // Focusable, so that a screen reader follows them; yet neither a click nor Tab moves the
+    // focus, only the game's own keys do.
+    m_controls.command1->setFocusPolicy(Qt::TabFocus);
+    for (ImageWidget* image : m_controls.image1)
+        image->setFocusPolicy(Qt::TabFocus);
+    m_frame = new FocusFrame(m_controls.frame1);
+    m_frame->surround(*m_controls.image1[0]);
+    // The window's own handle exists only once it is shown; its keys are taken there, before
+    // any control of the window sees them.
+    m_controls.window->installEventFilter(this);
+    m_controls.command1->installEventFilter(this);
+    m_controls.frame1->installEventFilter(this);
+    m_controls.frame3->installEventFilter(this);
+}
+
+bool KeyboardPlay::eventFilter(QObject* watched, QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::KeyPress:
+        if (watched == m_windowHandle)
+            return takeKey(static_cast<const QKeyEvent&>(*event));
+        // The button would press itself on Space, with any modifier and also under the result
+        // panel: it clicks only when the keys above say so.
+        return watched == m_controls.command1;
+    case QEvent::KeyRelease:
+        return watched == m_controls.command1;
+    case QEvent::Show:
+    case QEvent::Hide:
+        // The window's handle has shows of its own; and a window restored from the task bar
+        // shows its controls again as they were.
+        if (watched != m_windowHandle && (!event->spontaneous() || watched == m_controls.window))
+            followVisibility(watched, event->type());
+        return false;
+    default:
+        return false;
+    }
+}
+
+bool KeyboardPlay::takeKey(const QKeyEvent& key)
+{
+    // Tab would wander the focus onto controls the player cannot see.
+    if (key.key() == Qt::Key_Tab || key.key() == Qt::Key_Backtab)
+        return true;
+    if ((key.modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+        return false;
+
+    ImageWidget* focused = m_controls.image1[static_cast<std::size_t>(m_focused)];
+    const bool answering = reachable(*focused);
+    switch (key.key()) {
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+        if (!answering)
+            return false;
+        moveFocus(key.key());
+        return true;
+    default:
+        break;
+    }
+
+    const bool space = key.key() == Qt::Key_Space;
+    const bool enter = key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter;
+    const bool escape = key.key() == Qt::Key_Escape;
+    // A key held down presses once: only a new press is a click.
+    if ((space || escape) && reachable(*m_controls.label4)) {
+        if (!key.isAutoRepeat())
+            m_controls.label4->click();
+        return true;
+    }
+    if ((space || enter) && reachable(*m_controls.command1)) {
+        if (!key.isAutoRepeat())
+            m_controls.command1->click();
+        return true;
+    }
+    if ((space || enter) && answering) {
+        if (!key.isAutoRepeat())
+            focused->click();
+        return true;
+    }
+    return false;
+}
+
+// Columns hold the colours and rows the shapes; the frame stops at the edges of the grid.
+void KeyboardPlay::moveFocus(int key)
+{
+    int shape = shapeOf(m_focused);
+    int color = colorOf(m_focused);
+    switch (key) {
+    case Qt::Key_Left: color = std::max(color - 1, 0); break;
+    case Qt::Key_Right: color = std::min(color + 1, colorCount - 1); break;
+    case Qt::Key_Up: shape = std::max(shape - 1, 0); break;
+    case Qt::Key_Down: shape = std::min(shape + 1, shapeCount - 1); break;
+    default: break;
+    }
+    focusImage(figureCode(shape, color));
+}
+
+void KeyboardPlay::focusImage(int code)
+{
+    m_focused = code;
+    ImageWidget* image = m_controls.image1[static_cast<std::size_t>(code)];
+    m_frame->surround(*image);
+    if (reachable(*image))
+        image->setFocus(Qt::OtherFocusReason);
+}
+
+// The keyboard focus goes to the control the player can act on now, and leaves a control as it
+// disappears, so that a screen reader never reads a hidden one.
+void KeyboardPlay::followVisibility(QObject* watched, QEvent::Type type)
+{
+    QWidget* window = m_controls.window;
+    if (watched == window) {
+        QWindow* handle = window->windowHandle();
+        if (type == QEvent::Show && handle && handle != m_windowHandle) {
+            handle->installEventFilter(this);
+            m_windowHandle = handle;
+        }
+        return;
+    }
+    auto* control = static_cast<QWidget*>(watched);
+    QWidget* focus = window->focusWidget();
+    if (control == m_controls.frame3) {
+        // The panel covers the game: the focus may stay only on what lies in the panel.
+        if (type == QEvent::Show && focus && !control->isAncestorOf(focus))
+            focus->clearFocus();
+        return;
+    }
+    if (type == QEvent::Hide) {
+        if (focus && (focus == control || control->isAncestorOf(focus)))
+            focus->clearFocus();
+        return;
+    }
+    if (control == m_controls.frame1)
+        focusImage(0);
+    else if (reachable(*control))
+        control->setFocus(Qt::OtherFocusReason);
+}
+
+// What a click at the middle of the control would land on: hidden controls and controls under
+// the intro or result panel take no click.
+bool KeyboardPlay::reachable(const QWidget& control) const
+{
+    if (!control.isVisible())
+        return false;
+    const QPoint middle = control.mapTo(m_controls.window, control.rect().center());
+    return m_controls.window->childAt(middle) == &control;
+}
+
+} // namespace brindova
