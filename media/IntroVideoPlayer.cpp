@@ -6,22 +6,70 @@
 #include <QAudioOutput>
 #include <QMediaDevices>
 #include <QMediaPlayer>
-#include <QTimer>
 #include <QUrl>
+#include <QVideoSink>
+
+#include <algorithm>
+#include <utility>
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 namespace brindova {
 
 IntroVideoPlayer::IntroVideoPlayer(MediaFileLocator locator, std::ostream& warnings, double gain,
                                    QObject* parent)
-    : QObject(parent), m_locator(std::move(locator)), m_warnings(warnings),
-      m_player(new QMediaPlayer(this))
+    : QObject(parent), m_locator(std::move(locator)), m_warnings(warnings), m_gain(gain)
 {
+    m_clock.start();
+    connect(&m_watchdogTimer, &QTimer::timeout, this, [this] { watch(); });
+}
+
+IntroVideoPlayer::~IntroVideoPlayer()
+{
+    // Nothing may reach this object's members once they start to go.
+    m_phase = Phase::Idle;
+    m_watchdogTimer.stop();
+    if (m_surface) {
+        disconnect(m_surface, nullptr, this, nullptr);
+        disconnect(m_surface->videoSink(), nullptr, this, nullptr);
+    }
+    dropPlayer();
+}
+
+VideoSurface* IntroVideoPlayer::createSurface(QWidget* parent)
+{
+    if (!m_surface) {
+        m_surface = new VideoSurface(parent);
+        if (m_player)
+            m_player->setVideoSink(m_surface->videoSink());
+        connect(m_surface->videoSink(), &QVideoSink::videoFrameChanged, this, [this] { progressed(); });
+        // The window owns the surface and may go first. QWidget tells of its end while its
+        // children, the sink among them, still exist.
+        connect(m_surface, &QObject::destroyed, this, [this] {
+            if (m_player)
+                m_player->setVideoSink(nullptr);
+            m_surface = nullptr;
+        });
+    }
+    return m_surface;
+}
+
+void IntroVideoPlayer::makePlayer()
+{
+    if (m_player)
+        return;
+    m_player = new QMediaPlayer(this);
     // Without a sound device the video plays without its sound.
     if (!QMediaDevices::defaultAudioOutput().isNull()) {
-        m_audio = new QAudioOutput(this);
-        m_audio->setVolume(static_cast<float>(gain));
-        m_player->setAudioOutput(m_audio);
+        auto* audio = new QAudioOutput(m_player);
+        audio->setVolume(static_cast<float>(m_gain));
+        m_player->setAudioOutput(audio);
     }
+    if (m_surface)
+        m_player->setVideoSink(m_surface->videoSink());
+    m_player->setLoops(m_loops);
     connect(m_player, &QMediaPlayer::mediaStatusChanged, this,
             [this](QMediaPlayer::MediaStatus status) {
                 if (status == QMediaPlayer::EndOfMedia && m_phase == Phase::Playing)
@@ -33,24 +81,21 @@ IntroVideoPlayer::IntroVideoPlayer(MediaFileLocator locator, std::ostream& warni
             [this](QMediaPlayer::Error, const QString& text) { cannotPlay(text.toStdString()); });
 }
 
-IntroVideoPlayer::~IntroVideoPlayer()
+void IntroVideoPlayer::dropPlayer()
 {
-    m_phase = Phase::Idle;
-    m_player->stop();
-}
-
-VideoSurface* IntroVideoPlayer::createSurface(QWidget* parent)
-{
-    if (!m_surface) {
-        m_surface = new VideoSurface(parent);
-        m_player->setVideoSink(m_surface->videoSink());
-        // The window owns the surface and may go first.
-        connect(m_surface, &QObject::destroyed, this, [this] {
-            m_player->setVideoSink(nullptr);
-            m_surface = nullptr;
-        });
-    }
-    return m_surface;
+    if (!m_player)
+        return;
+    QMediaPlayer* player = std::exchange(m_player, nullptr);
+    disconnect(player, nullptr, this, nullptr);
+    player->stop();
+    player->setVideoSink(nullptr);
+#ifdef __GLIBC__
+    // The decoded frames were freed on the pipeline's threads, into arenas that glibc keeps
+    // mapped; without this they would stay resident for the rest of the run.
+    connect(player, &QObject::destroyed, [] { malloc_trim(0); });
+#endif
+    // Not deleted here: the call may come from inside one of the player's own signals.
+    player->deleteLater();
 }
 
 void IntroVideoPlayer::openAndPlay(const std::string& bareName)
@@ -62,30 +107,42 @@ void IntroVideoPlayer::openAndPlay(const std::string& bareName)
         m_surface->clear();
     const auto file = m_locator.locate(bareName);
     if (!file) {
-        m_player->setSource(QUrl());
+        dropPlayer();
         cannotPlay("no such file beside the game");
         return;
     }
+    makePlayer();
     m_player->setSource(QUrl::fromLocalFile(QString::fromStdString(file->string())));
+    m_watchdog.start(now());
+    m_lastPosition = -1;
+    m_watchdogTimer.start(std::clamp(m_stallLimit / 8, std::chrono::milliseconds(10),
+                                     std::chrono::milliseconds(500)));
     m_player->play();
 }
 
 void IntroVideoPlayer::stop()
 {
     m_phase = Phase::Idle;
-    m_player->stop();
+    m_watchdogTimer.stop();
+    if (m_player)
+        m_player->stop();
 }
 
 void IntroVideoPlayer::release()
 {
     m_phase = Phase::Idle;
+    m_watchdogTimer.stop();
     m_fileName.clear();
-    m_player->setSource(QUrl());
+    dropPlayer();
+    if (m_surface)
+        m_surface->clear();
 }
 
 void IntroVideoPlayer::setPlayCount(std::int32_t count)
 {
-    m_player->setLoops(count == 0 ? QMediaPlayer::Infinite : count);
+    m_loops = count == 0 ? QMediaPlayer::Infinite : count;
+    if (m_player)
+        m_player->setLoops(m_loops);
 }
 
 void IntroVideoPlayer::setEndOfStreamHandler(std::function<void()> handler)
@@ -93,11 +150,19 @@ void IntroVideoPlayer::setEndOfStreamHandler(std::function<void()> handler)
     m_endOfStream = std::move(handler);
 }
 
+void IntroVideoPlayer::setProgressLimits(std::chrono::milliseconds stallLimit,
+                                         std::chrono::milliseconds overrunLimit)
+{
+    m_stallLimit = stallLimit;
+    m_watchdog = IntroWatchdog(stallLimit, overrunLimit);
+}
+
 void IntroVideoPlayer::cannotPlay(const std::string& reason)
 {
     if (m_phase != Phase::Playing)
         return;
     m_phase = Phase::Failing;
+    m_watchdogTimer.stop();
     m_warnings << "brindova: the video \"" << m_fileName << "\" cannot be played (" << reason
                << "): it ends at once" << std::endl;
     // Reported from the event loop, never from inside the call that opened the file: the
@@ -111,8 +176,43 @@ void IntroVideoPlayer::cannotPlay(const std::string& reason)
 void IntroVideoPlayer::deliverEnd()
 {
     m_phase = Phase::Idle;
+    m_watchdogTimer.stop();
     if (m_endOfStream)
         m_endOfStream();
+}
+
+IntroWatchdog::Clock IntroVideoPlayer::now() const
+{
+    return IntroWatchdog::Clock(m_clock.elapsed());
+}
+
+void IntroVideoPlayer::progressed()
+{
+    if (m_phase == Phase::Playing)
+        m_watchdog.progressed(now());
+}
+
+// Progress is a new frame: the pipeline's clock, and with it the position, runs on while a
+// video with broken timing shows nothing new. Only without a surface, when no frame comes at
+// all, does the position stand for progress. The end comes from the event loop like the
+// player's own.
+void IntroVideoPlayer::watch()
+{
+    if (m_phase != Phase::Playing || !m_player) {
+        m_watchdogTimer.stop();
+        return;
+    }
+    const qint64 position = m_player->position();
+    if (!m_surface && position != m_lastPosition)
+        progressed();
+    m_lastPosition = position;
+    m_watchdog.setLength(std::chrono::milliseconds(m_player->duration()), m_loops < 0 ? 0 : m_loops);
+    const std::optional<std::string> fault = m_watchdog.fault(now());
+    if (!fault)
+        return;
+    m_warnings << "brindova: the video \"" << m_fileName << "\" stalls (" << *fault
+               << "): it ends here" << std::endl;
+    deliverEnd();
 }
 
 } // namespace brindova

@@ -1,15 +1,18 @@
 #pragma once
 
+#include "media/IntroWatchdog.h"
 #include "media/MediaFileLocator.h"
 
+#include <QElapsedTimer>
 #include <QObject>
+#include <QTimer>
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <ostream>
 #include <string>
 
-class QAudioOutput;
 class QMediaPlayer;
 class QWidget;
 
@@ -21,8 +24,18 @@ class VideoSurface;
 // opened. Its end of stream is reported once per opened file: when the file has played to
 // its end, or when it cannot be played at all (missing, unreadable, no decoder), so that the
 // intro always ends. After stop or release nothing more is reported for that file.
+//
+// A watchdog stands in for an end that never comes: a video that shows no new frame for
+// `stallLimit` (its position, while it has no surface), or plays on `overrunLimit` past its own
+// length, ends with one warning as if it had played to its end.
+//
+// The Qt Multimedia player behind it exists only while a file is open: release lets go of it,
+// with its pipeline, threads and frames, and the surface keeps no frame.
 class IntroVideoPlayer : public QObject {
 public:
+    static constexpr std::chrono::milliseconds defaultStallLimit{4000};
+    static constexpr std::chrono::milliseconds defaultOverrunLimit{5000};
+
     IntroVideoPlayer(MediaFileLocator locator, std::ostream& warnings, double gain,
                      QObject* parent = nullptr);
     ~IntroVideoPlayer() override;
@@ -37,25 +50,41 @@ public:
     // How many times the file is played in all, 0 for without end.
     void setPlayCount(std::int32_t count);
     void setEndOfStreamHandler(std::function<void()> handler);
+    // Applies to the files opened from now on.
+    void setProgressLimits(std::chrono::milliseconds stallLimit,
+                           std::chrono::milliseconds overrunLimit);
 
-    QMediaPlayer& mediaPlayer() const { return *m_player; }
+    // The Qt Multimedia player while a file is open, otherwise none.
+    QMediaPlayer* mediaPlayer() const { return m_player; }
 
 private:
     enum class Phase { Idle, Playing, Failing };
 
+    void makePlayer();
+    void dropPlayer();
     void cannotPlay(const std::string& reason);
     void deliverEnd();
+    void progressed();
+    void watch();
+    IntroWatchdog::Clock now() const;
 
     MediaFileLocator m_locator;
     std::ostream& m_warnings;
-    QMediaPlayer* m_player;
-    QAudioOutput* m_audio = nullptr;
+    double m_gain;
+    QMediaPlayer* m_player = nullptr;
     VideoSurface* m_surface = nullptr;
     std::function<void()> m_endOfStream;
     std::string m_fileName;
+    int m_loops = 1;
     // Counts the files opened, so that a failure reported late is not taken for a newer file's.
     std::uint64_t m_opening = 0;
     Phase m_phase = Phase::Idle;
+
+    std::chrono::milliseconds m_stallLimit = defaultStallLimit;
+    IntroWatchdog m_watchdog{defaultStallLimit, defaultOverrunLimit};
+    QTimer m_watchdogTimer;
+    QElapsedTimer m_clock;
+    qint64 m_lastPosition = -1;
 };
 
 } // namespace brindova

@@ -25,13 +25,24 @@ MediaTrace::MediaTrace(std::ostream& out, bool enabled) : m_out(out), m_enabled(
 void MediaTrace::log(Player player, std::string_view event, std::string_view argument,
                      std::string_view note) const
 {
-    if (!m_enabled)
-        return;
+    if (m_enabled)
+        write(nameOf(player), event, argument, note);
+}
+
+void MediaTrace::logOutput(std::string_view event, std::string_view note) const
+{
+    if (m_enabled)
+        write("output", event, {}, note);
+}
+
+void MediaTrace::write(std::string_view source, std::string_view event, std::string_view argument,
+                       std::string_view note) const
+{
     const auto now = std::chrono::system_clock::now().time_since_epoch();
     const auto milliseconds = std::chrono::duration_cast<std::chrono::milliseconds>(now).count();
     std::ostringstream line;
     line << "brindova-media " << milliseconds / 1000 << '.' << std::setw(3) << std::setfill('0')
-         << milliseconds % 1000 << ' ' << nameOf(player) << ' ' << event;
+         << milliseconds % 1000 << ' ' << source << ' ' << event;
     if (!argument.empty() || event == "setFileName")
         line << " \"" << argument << '"';
     if (!note.empty())

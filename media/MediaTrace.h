@@ -14,6 +14,8 @@ namespace brindova {
 // seconds, to line it up with a recording:
 //   brindova-media 1718000000.123 mp openAndPlay "correct.mp3"
 //   brindova-media 1718000000.127 mp sounds "correct.mp3" heard-in 31.2 ms
+// and of what the sound output reports of the stream, such as the server running out of data:
+//   brindova-media 1718000000.131 output underrun total 1
 class MediaTrace {
 public:
     explicit MediaTrace(std::ostream& out);
@@ -22,8 +24,12 @@ public:
     bool enabled() const { return m_enabled; }
     void log(Player player, std::string_view event, std::string_view argument,
              std::string_view note = {}) const;
+    void logOutput(std::string_view event, std::string_view note) const;
 
 private:
+    void write(std::string_view source, std::string_view event, std::string_view argument,
+               std::string_view note) const;
+
     std::ostream& m_out;
     bool m_enabled;
 };

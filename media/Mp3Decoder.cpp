@@ -33,11 +33,20 @@ Handle newHandle()
 
 } // namespace
 
-SoundClip decodeMp3(const std::filesystem::path& file)
+SoundClip decodeMp3(const std::filesystem::path& file, std::chrono::seconds longest)
 {
+    // Anything else, a named pipe above all, could keep the reading thread waiting for ever.
+    if (!std::filesystem::is_regular_file(file))
+        throw SoundFileError("is not a regular file");
     const Handle handle = newHandle();
     if (mpg123_open(handle.get(), file.c_str()) != MPG123_OK)
         throw SoundFileError("cannot open: " + std::string(mpg123_strerror(handle.get())));
+
+    const auto longestFrames = static_cast<off_t>(longest.count()) * SoundClip::sampleRate;
+    const std::string tooLong = "lasts longer than " + std::to_string(longest.count()) + " s";
+    // The length from the file's header, or estimated from its size and bit rate.
+    if (mpg123_length(handle.get()) > longestFrames)
+        throw SoundFileError(tooLong);
 
     SoundClip clip;
     clip.name = file.filename().string();
@@ -51,6 +60,8 @@ SoundClip decodeMp3(const std::filesystem::path& file)
             break;
         if (result != MPG123_OK && result != MPG123_NEW_FORMAT)
             throw SoundFileError("cannot decode: " + std::string(mpg123_strerror(handle.get())));
+        if (static_cast<off_t>(clip.frameCount()) > longestFrames)
+            throw SoundFileError(tooLong);
     }
     mpg123_close(handle.get());
     if (clip.frameCount() == 0)

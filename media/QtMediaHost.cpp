@@ -13,6 +13,7 @@
 #include <iomanip>
 #include <iostream>
 #include <sstream>
+#include <string>
 
 namespace brindova {
 
@@ -43,6 +44,10 @@ QtMediaHost::QtMediaHost(MediaFileLocator locator, std::ostream& warnings,
             note << "heard-in " << std::fixed << std::setprecision(1)
                  << output->latency().count() / 1000.0 << " ms";
             trace->log(player, "sounds", name, note.str());
+        });
+        // Told on the sound thread each time the server ran out of the mix to play.
+        m_output->setUnderrunObserver([trace = m_trace.get()](std::int64_t count) {
+            trace->logOutput("underrun", "total " + std::to_string(count));
         });
     }
 }

@@ -18,9 +18,9 @@ class QtMediaPlayers;
 class SoundLibrary;
 class SoundMixer;
 
-// The game's three players. The five sounds are decoded when the host is made and play from
-// memory through one always-open sound stream; the intro video plays through Qt Multimedia's
-// QMediaPlayer on a surface of its own. Needs a QApplication.
+// The game's three players. The five sounds are decoded in the background from when the host is
+// made and play from memory through one sound stream, corked while nothing sounds; the intro
+// video plays through Qt Multimedia's QMediaPlayer on a surface of its own. Needs a QApplication.
 class QtMediaHost final : public MediaHost {
 public:
     // The media of the running game: found beside its executable or in its installed data

@@ -1,46 +1,77 @@
 #include "media/SoundLibrary.h"
 
-#include "media/Mp3Decoder.h"
+#include <sstream>
 
 namespace brindova {
 
-SoundLibrary::SoundLibrary(MediaFileLocator locator, std::ostream& warnings)
-    : m_locator(std::move(locator)), m_warnings(warnings)
+SoundLibrary::SoundLibrary(MediaFileLocator locator, std::ostream& warnings, Decoder decoder)
+    : m_locator(std::move(locator)), m_decoder(std::move(decoder)), m_warnings(warnings)
 {
+}
+
+SoundLibrary::~SoundLibrary()
+{
+    if (m_preloading.joinable())
+        m_preloading.join();
+    for (auto& [name, entry] : m_sounds)
+        report(entry);
 }
 
 void SoundLibrary::preload(const std::vector<std::string>& bareNames)
 {
-    for (const auto& name : bareNames)
-        clip(name);
+    std::vector<std::pair<std::string, std::promise<Loaded>>> pending;
+    for (const auto& name : bareNames) {
+        if (m_sounds.count(name) != 0)
+            continue;
+        pending.emplace_back(name, std::promise<Loaded>());
+        m_sounds[name].loaded = pending.back().second.get_future().share();
+    }
+    m_preloading = std::jthread([this, pending = std::move(pending)]() mutable {
+        for (auto& [name, loaded] : pending)
+            loaded.set_value(load(name));
+    });
 }
 
 std::shared_ptr<const SoundClip> SoundLibrary::clip(const std::string& bareName)
 {
-    const auto known = m_clips.find(bareName);
-    if (known != m_clips.end())
-        return known->second;
-    return m_clips[bareName] = load(bareName);
+    Entry& entry = m_sounds[bareName];
+    if (!entry.loaded.valid()) {
+        std::promise<Loaded> loaded;
+        loaded.set_value(load(bareName));
+        entry.loaded = loaded.get_future().share();
+    }
+    report(entry);
+    return entry.loaded.get().clip;
 }
 
-std::shared_ptr<const SoundClip> SoundLibrary::load(const std::string& bareName)
+void SoundLibrary::report(Entry& entry)
 {
+    if (entry.reported || !entry.loaded.valid())
+        return;
+    entry.reported = true;
+    if (const std::string& warning = entry.loaded.get().warning; !warning.empty())
+        m_warnings << warning << std::endl;
+}
+
+// Runs on the preloading thread too: it only reads the locator and calls the decoder.
+SoundLibrary::Loaded SoundLibrary::load(const std::string& bareName) const
+{
+    std::ostringstream warning;
+    warning << "brindova: the sound \"" << bareName << "\" is silent: ";
     const auto file = m_locator.locate(bareName);
     if (!file) {
-        m_warnings << "brindova: the sound \"" << bareName << "\" is silent: no such file in";
+        warning << "no such file in";
         for (const auto& folder : m_locator.folders())
-            m_warnings << ' ' << folder.lexically_normal().string();
-        m_warnings << std::endl;
-        return nullptr;
+            warning << ' ' << folder.lexically_normal().string();
+        return {nullptr, warning.str()};
     }
     try {
-        auto clip = std::make_shared<SoundClip>(decodeMp3(*file));
+        auto clip = std::make_shared<SoundClip>(m_decoder(*file, longestSound));
         clip->name = bareName;
-        return clip;
+        return {std::move(clip), {}};
     } catch (const SoundFileError& error) {
-        m_warnings << "brindova: the sound \"" << bareName << "\" is silent: " << file->string()
-                   << ' ' << error.what() << std::endl;
-        return nullptr;
+        warning << file->string() << ' ' << error.what();
+        return {nullptr, warning.str()};
     }
 }
 

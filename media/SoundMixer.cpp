@@ -16,6 +16,8 @@ void SoundMixer::play(Player player, std::shared_ptr<const SoundClip> clip)
         target.clip = (clip && clip->frameCount() > 0) ? std::move(clip) : nullptr;
         target.position = 0;
         target.passesDone = 0;
+        if (target.clip)
+            ++m_plays;
     }
     m_soundStarted.notify_all();
 }
@@ -47,6 +49,18 @@ bool SoundMixer::waitForSound(std::stop_token stop)
 {
     std::unique_lock lock(m_mutex);
     return m_soundStarted.wait(lock, stop, [this] { return anySounding(); }) && !stop.stop_requested();
+}
+
+std::uint64_t SoundMixer::plays() const
+{
+    const std::lock_guard lock(m_mutex);
+    return m_plays;
+}
+
+bool SoundMixer::waitForPlay(std::stop_token stop, std::uint64_t plays)
+{
+    std::unique_lock lock(m_mutex);
+    return m_soundStarted.wait(lock, stop, [this, plays] { return m_plays > plays; }) && !stop.stop_requested();
 }
 
 void SoundMixer::setStartObserver(StartObserver observer)

@@ -40,6 +40,13 @@ public:
     // for the stop, also when both hold. Lets the sound output rest while the game is silent.
     bool waitForSound(std::stop_token stop);
 
+    // How many clips have been played so far (silencing a player with a null clip is no play).
+    std::uint64_t plays() const;
+    // Blocks until a clip is played after the first `plays` ones or `stop` is requested;
+    // returns true for the play, false for the stop, also when both hold. Lets the sound output
+    // that lost its server try again only for a new sound, not for one still looping.
+    bool waitForPlay(std::stop_token stop, std::uint64_t plays);
+
     // Told, outside the lock, when a clip's first frame has gone into the mix.
     using StartObserver = std::function<void(Player, const std::string& clipName)>;
     void setStartObserver(StartObserver observer);
@@ -62,6 +69,7 @@ private:
     mutable std::mutex m_mutex;
     std::condition_variable_any m_soundStarted;
     std::array<Voice, voiceCount> m_voices;
+    std::uint64_t m_plays = 0;
     StartObserver m_startObserver;
 };
 

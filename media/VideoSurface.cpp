@@ -1,8 +1,12 @@
 #include "media/VideoSurface.h"
 
+#include "media/VideoFrameImage.h"
+
 #include <QPainter>
 #include <QVideoFrame>
 #include <QVideoSink>
+
+#include <cmath>
 
 namespace brindova {
 
@@ -15,9 +19,17 @@ VideoSurface::VideoSurface(QWidget* parent) : QWidget(parent), m_sink(new QVideo
     // The frame is fetched from the sink when painting, never taken from the signal: Qt 6.4's
     // GStreamer backend signals a frame it has already freed when the player stops.
     connect(m_sink, &QVideoSink::videoFrameChanged, this, [this] {
-        m_blank = false;
+        m_frameArrived = true;
         update();
     });
+}
+
+VideoSurface::~VideoSurface()
+{
+    // The sink is a child and outlives this destructor: QWidget's tells the world it is going,
+    // and a player that lets go of the sink then hands it one last, empty frame. That frame
+    // must find no connection to the members that are gone by then.
+    disconnect(m_sink, nullptr, this, nullptr);
 }
 
 void VideoSurface::setFirstFrameObserver(std::function<void()> observer)
@@ -27,23 +39,33 @@ void VideoSurface::setFirstFrameObserver(std::function<void()> observer)
 
 void VideoSurface::clear()
 {
-    m_blank = true;
+    {
+        const QSignalBlocker quiet(m_sink);
+        m_sink->setVideoFrame(QVideoFrame());
+    }
+    m_frameArrived = false;
+    m_picture = QImage();
     m_shownFrame = false;
     update();
 }
 
 void VideoSurface::paintEvent(QPaintEvent*)
 {
+    if (m_frameArrived) {
+        m_frameArrived = false;
+        m_picture = imageOfVideoFrame(m_sink->videoFrame());
+    }
     QPainter painter(this);
-    QVideoFrame frame = m_blank ? QVideoFrame() : m_sink->videoFrame();
-    if (!frame.isValid()) {
+    if (m_picture.isNull()) {
         painter.fillRect(rect(), Qt::black);
         return;
     }
-    QVideoFrame::PaintOptions options;
-    options.aspectRatioMode = Qt::IgnoreAspectRatio;
-    options.backgroundColor = Qt::black;
-    frame.paint(&painter, QRectF(rect()), options);
+    // At a whole multiple of the frame's size every pixel is simply repeated; anything else is
+    // smoothed.
+    const qreal scale = width() * devicePixelRatioF() / m_picture.width();
+    if (scale != std::round(scale))
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(QRectF(rect()), m_picture);
     if (!m_shownFrame) {
         m_shownFrame = true;
         if (m_firstFrameObserver)

@@ -14,6 +14,7 @@
 // the heartbeat never missed a beat; 1 otherwise.
 
 #include "media/Mp3Decoder.h"
+#include "media/SoundLibrary.h"
 #include "media/Volume.h"
 
 #include <algorithm>
@@ -97,7 +98,7 @@ Recording readRecording(const std::string& path)
 // The first `length` samples of a sound as the players play it: the left channel at -6 dB.
 std::vector<float> soundStart(const std::string& folder, const std::string& name, std::size_t length)
 {
-    const SoundClip clip = decodeMp3(folder + "/" + name);
+    const SoundClip clip = decodeMp3(folder + "/" + name, SoundLibrary::longestSound);
     const double gain = linearGain(playerVolumeCentibels);
     std::vector<float> start;
     for (std::size_t frame = 0; frame < std::min(length, clip.frameCount()); ++frame)
@@ -284,6 +285,10 @@ int main(int argc, char** argv)
         std::printf("heard after the call: %zu sounds, median %.1f ms, worst %.1f ms\n", onsets.size(),
                     onsets[onsets.size() / 2], onsets.back());
     }
+    const auto underruns = std::count_if(calls.begin(), calls.end(), [](const Call& call) {
+        return call.player == "output" && call.event == "underrun";
+    });
+    std::printf("underruns reported by the sound server: %td\n", underruns);
     std::printf("%s\n", allFound ? "every sound was heard in its place" : "SOME SOUNDS WERE NOT HEARD IN THEIR PLACE");
     return allFound ? 0 : 1;
 }

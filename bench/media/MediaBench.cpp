@@ -10,6 +10,8 @@
 
 #include "SinkRecorder.h"
 
+#include "CountingClip.h"
+
 #include "media/IntroVideoPlayer.h"
 #include "media/SoundMixer.h"
 #include "media/SoundOutput.h"
@@ -35,11 +37,15 @@
 #include <mutex>
 #include <optional>
 #include <sstream>
+#include <thread>
+
+#include <time.h>
 
 namespace brindova::bench {
 namespace {
 
 using namespace std::chrono_literals;
+using testing::countingClip;
 
 constexpr double heartCycle = 0.9;
 constexpr std::int16_t audible = 655; // 2 % of full scale
@@ -214,6 +220,84 @@ void measureHeartLoop(SoundPlayers& players, SinkRecorder& recording, int cycles
                 audible, gaps.values.size());
 }
 
+// Plays clips of 0.1 s after rests on a mixer at full scale, and finds each one frame by frame
+// in the recording: frames lost at the start, frames lost in all, and holes in the middle (other
+// samples between the clip's first and last frame heard). The clips are found in the order they
+// were played, each after the one before, so a recording whose time drifts from the wall clock
+// under load still finds them.
+void measureWholeness(SoundMixer& mixer, SinkRecorder& recording, int plays)
+{
+    constexpr std::size_t frames = 4410;
+    constexpr std::int16_t bases[] = {1000, 6000, 11000, 16000, 21000};
+    const auto baseOf = [&](int play) { return bases[static_cast<std::size_t>(play) % std::size(bases)]; };
+    const double firstCall = wallClock();
+    for (int play = 0; play < plays; ++play) {
+        runEventsFor(std::chrono::milliseconds(1300 + (play * 37) % 200));
+        mixer.play(Player::mp, countingClip(baseOf(play), frames));
+    }
+    runEventsFor(1500ms);
+    const auto& samples = recording.samples();
+    const auto inClip = [&](std::int16_t sample, int play) {
+        return sample >= baseOf(play) && sample < baseOf(play) + static_cast<int>(frames);
+    };
+    int startLost = 0;
+    int withHoles = 0;
+    int missed = 0;
+    std::size_t worstStart = 0;
+    std::size_t lostInAll = 0;
+    std::size_t largestHole = 0;
+    std::size_t cursor = recording.indexAt(firstCall - 0.5);
+    for (int play = 0; play < plays; ++play) {
+        // From the end of the clip before up to the first frame of the clip after.
+        std::size_t end = cursor;
+        while (end < samples.size() && !(play + 1 < plays && inClip(samples[end], play + 1)))
+            ++end;
+        std::size_t heard = 0;
+        std::size_t firstOffset = frames;
+        std::size_t lastIndex = 0;
+        std::size_t hole = 0;
+        std::size_t holeFrames = 0;
+        for (std::size_t index = cursor; index < end; ++index) {
+            if (inClip(samples[index], play)) {
+                if (heard > 0)
+                    holeFrames = std::max(holeFrames, hole);
+                firstOffset = std::min(firstOffset, static_cast<std::size_t>(samples[index] - baseOf(play)));
+                hole = 0;
+                ++heard;
+                lastIndex = index;
+            } else if (heard > 0) {
+                ++hole;
+            }
+        }
+        if (heard == 0) {
+            ++missed;
+            continue;
+        }
+        cursor = lastIndex + 1;
+        startLost += firstOffset > 0;
+        worstStart = std::max(worstStart, firstOffset);
+        lostInAll += frames - std::min(frames, heard);
+        withHoles += holeFrames > 0;
+        largestHole = std::max(largestHole, holeFrames);
+    }
+    std::printf("sound output   whole sounds: %d plays of 4410 frames after a rest, %d missed; start lost in "
+                "%d (worst %zu frames); %zu frames lost in all; a hole in the middle in %d (largest %zu frames)\n",
+                plays, missed, startLost, worstStart, lostInAll, withHoles, largestHole);
+}
+
+// Processor time of this process (all its threads) over `duration`, in percent of one core.
+double processorUse(std::chrono::milliseconds duration)
+{
+    const auto used = [] {
+        timespec time{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &time);
+        return double(time.tv_sec) + double(time.tv_nsec) / 1e9;
+    };
+    const double before = used();
+    std::this_thread::sleep_for(duration);
+    return (used() - before) / std::chrono::duration<double>(duration).count() * 100;
+}
+
 } // namespace
 } // namespace brindova::bench
 
@@ -280,6 +364,20 @@ int main(int argc, char** argv)
         });
         measureOnsets(players, recording, trials, "game players", &account);
         measureHeartLoop(players, recording, heartCycles, "game players");
+    }
+    {
+        // At full scale, so that every frame can be found in the recording.
+        SoundMixer mixer(1.0);
+        SoundOutput output(mixer, warnings, soundBuffer);
+        measureWholeness(mixer, recording, trials * 3);
+        mixer.play(Player::mp2, countingClip(1000, 4410));
+        mixer.setPlayCount(Player::mp2, 0);
+        const double playing = processorUse(5s);
+        mixer.stop(Player::mp2);
+        std::this_thread::sleep_for(1s);
+        const double resting = processorUse(10s);
+        std::printf("sound output   processor time of the bench: %.2f %% of a core while a sound loops, "
+                    "%.3f %% at rest\n", playing, resting);
     }
     if (!onlyGame) {
         QMediaPlayerPlayers players(folder);

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QImage>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -153,6 +154,22 @@ TEST_F(FigureStoreTest, StoreForNormalScreensServesNormalPicturesAtEveryRatio)
             EXPECT_EQ(frame.toImage(), store->frame(code, f, 1.0).toImage()) << "code " << code << ", frame " << f;
         }
     EXPECT_EQ(normalOnly.answerIcon(3, 2.0).size(), QSize(36, 36));
+}
+
+// Start-up decodes the normal pictures and scales the answer images, nothing more, at any
+// ratio; the frames are prepared once the event loop runs, long before a round shows them, and
+// come out the same as those prepared on the spot by a lookup.
+TEST_F(FigureStoreTest, EventLoopPreparesEveryFrameAfterStartUp)
+{
+    const FigureStore fresh(2.0);
+    EXPECT_FALSE(fresh.isComplete());
+    EXPECT_EQ(fresh.answerIcon(4, 2.0).size(), QSize(72, 72));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fresh.isComplete(); }, 20000));
+    for (const Density& density : densities)
+        for (FigureCode code = 0; code < figureCodeCount; ++code)
+            for (int f = 0; f < 6; ++f)
+                EXPECT_EQ(fresh.frame(code, f, density.ratio).toImage(), store->frame(code, f, density.ratio).toImage())
+                    << "code " << code << ", frame " << f << " at ratio " << density.ratio;
 }
 
 TEST_F(FigureStoreTest, LookupOutsideTheStoreIsAnInternalFault)

@@ -161,8 +161,8 @@ TEST(GameWithRealPlayersTest, SkipInTheFirstMomentAndTheVideosOwnEndHaveTheSameE
     const std::size_t skippedAfterLoad = skipped.window.lines.size();
     runEventsFor(100ms);
     skipped.core.label4Click();
-    EXPECT_EQ(skipped.host.video().mediaPlayer().playbackState(), QMediaPlayer::StoppedState)
-        << "the video and its sound stop with SKIP";
+    EXPECT_EQ(skipped.host.video().mediaPlayer(), nullptr)
+        << "the video and its sound stop with SKIP, and the player is let go";
 
     Game watched(folder.path());
     watched.core.load();

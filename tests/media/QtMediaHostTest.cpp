@@ -8,10 +8,18 @@
 #include "TemporaryFolder.h"
 #include "WarningLines.h"
 
+#include <QMediaPlayer>
+#include <QVideoFrame>
+#include <QVideoSink>
 #include <QWidget>
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <memory>
 #include <sstream>
 
 namespace brindova {
@@ -38,6 +46,36 @@ protected:
         host->setEndOfStreamHandler([this] { ++endsOfStream; });
     }
     MediaPlayers& players() { return host->players(); }
+
+    // A window of the intro's size with the video surface in it, shown.
+    std::unique_ptr<QWidget> makeWindow()
+    {
+        auto window = std::make_unique<QWidget>();
+        window->resize(743, 617);
+        host->createVideoSurface(window.get())->setGeometry(0, 0, 743, 575);
+        window->show();
+        return window;
+    }
+
+    // The game's intro with its video's timing changed to one frame every `seconds` seconds, in
+    // the main header and in the video stream's header ('strh': the scale at byte 20 of its
+    // data, the rate at 24).
+    void writeIntroWithOneFrameEvery(std::uint32_t seconds)
+    {
+        std::ifstream in(gameMediaFile("intro.avi"), std::ios::binary);
+        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const auto put = [&bytes](std::size_t at, std::uint32_t value) { std::memcpy(&bytes[at], &value, sizeof value); };
+        std::size_t header = bytes.find("strh");
+        while (header != std::string::npos && bytes.compare(header + 8, 4, "vids") != 0)
+            header = bytes.find("strh", header + 4);
+        const std::size_t mainHeader = bytes.find("avih");
+        ASSERT_NE(header, std::string::npos);
+        ASSERT_NE(mainHeader, std::string::npos);
+        put(mainHeader + 8, seconds * 1000000);
+        put(header + 8 + 20, seconds);
+        put(header + 8 + 24, 1);
+        folder.write("intro.avi", bytes);
+    }
 };
 
 TEST_F(QtMediaHostTest, MissingIntroVideoEndsTheIntroOnceTheLoadHandlerHasReturned)
@@ -95,6 +133,80 @@ TEST_F(QtMediaHostTest, IntroVideoShowsItsFramesAndReportsItsEndOnce)
     EXPECT_EQ(endsOfStream, 1);
     EXPECT_TRUE(surface->testAttribute(Qt::WA_TransparentForMouseEvents));
     EXPECT_EQ(linesNaming(warnings.str(), "intro.avi"), 0) << warnings.str();
+}
+
+// Closing the window during the intro destroys the surface while frames arrive. QWidget's
+// destructor announces the end when the surface's own members are already gone, and the player
+// then lets go of the sink, which hands on one more frame: none may reach the surface any more.
+TEST_F(QtMediaHostTest, ClosingTheWindowDuringTheIntroCutsTheSurfaceOffFromItsFrames)
+{
+    folder.copyIn(gameMediaFile("intro.avi"), "intro.avi");
+    makeHost();
+    auto window = makeWindow();
+    VideoSurface* surface = host->video().surface();
+    bool frameShown = false;
+    surface->setFirstFrameObserver([&] { frameShown = true; });
+    players().openAndPlay(Player::MediaPlayer1, "intro.avi");
+    ASSERT_TRUE(waitUntil([&] { return frameShown; }, 5s));
+
+    QVideoSink* sink = surface->videoSink();
+    bool surfaceStillWired = false;
+    QObject::connect(surface, &QObject::destroyed, [&] {
+        sink->setVideoFrame(QVideoFrame(QVideoFrameFormat(QSize(2, 2), QVideoFrameFormat::Format_YUV420P)));
+        surfaceStillWired = QObject::disconnect(sink, nullptr, surface, nullptr);
+    });
+    window.reset();
+
+    EXPECT_FALSE(surfaceStillWired) << "the sink still reaches the surface's members after they went";
+    EXPECT_EQ(host->video().surface(), nullptr);
+    EXPECT_TRUE(waitUntil([&] { return endsOfStream > 0; }, 15s)) << "the intro plays on without its surface";
+}
+
+// Once the intro has ended, nothing of the video stays: no player, no frame on the surface.
+TEST_F(QtMediaHostTest, ReleasedIntroLeavesNoPlayerAndNoFrameBehind)
+{
+    folder.copyIn(gameMediaFile("intro.avi"), "intro.avi");
+    makeHost();
+    auto window = makeWindow();
+    VideoSurface* surface = host->video().surface();
+    players().openAndPlay(Player::MediaPlayer1, "intro.avi");
+    ASSERT_TRUE(waitUntil([&] { return surface->showsFrame(); }, 5s));
+    EXPECT_NE(host->video().findChild<QMediaPlayer*>(), nullptr);
+
+    players().stop(Player::MediaPlayer1);
+    players().setFileName(Player::MediaPlayer1, "");
+    EXPECT_EQ(host->video().mediaPlayer(), nullptr);
+    // Deleted by the event loop, which the game runs and this test stands in for.
+    EXPECT_TRUE(waitUntil([&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return host->video().findChild<QMediaPlayer*>() == nullptr;
+    }, 2s));
+    EXPECT_FALSE(surface->showsFrame());
+    EXPECT_FALSE(surface->videoSink()->videoFrame().isValid());
+
+    // The same player plays again after a release.
+    players().openAndPlay(Player::MediaPlayer1, "intro.avi");
+    EXPECT_TRUE(waitUntil([&] { return surface->showsFrame(); }, 5s));
+    EXPECT_EQ(endsOfStream, 0);
+}
+
+// A video whose timing is broken (here one frame every 30 s) shows its first frame and then
+// nothing new while its clock runs on, and no end comes for a long time. The watchdog (on a
+// short limit here) ends it as if it had played to its end, with one warning.
+TEST_F(QtMediaHostTest, IntroThatShowsNothingNewEndsWithOneWarning)
+{
+    writeIntroWithOneFrameEvery(30);
+    makeHost();
+    host->video().setProgressLimits(2000ms, 5000ms);
+    auto window = makeWindow();
+    players().openAndPlay(Player::MediaPlayer1, "intro.avi");
+
+    ASSERT_TRUE(waitUntil([&] { return endsOfStream > 0; }, 20s));
+    players().stop(Player::MediaPlayer1);
+    players().setFileName(Player::MediaPlayer1, "");
+    runEventsFor(300ms);
+    EXPECT_EQ(endsOfStream, 1);
+    EXPECT_EQ(linesNaming(warnings.str(), "intro.avi"), 1) << warnings.str();
 }
 
 TEST_F(QtMediaHostTest, IntroStoppedWhilePlayingNeverReportsItsEnd)

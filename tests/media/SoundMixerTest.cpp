@@ -199,5 +199,36 @@ TEST(SoundMixerTest, WaitForSoundEndsOnPlayOrOnStop)
     EXPECT_FALSE(wokenByStop.get());
 }
 
+// The sound output that lost its server waits in waitForPlay for a new sound: a clip still
+// looping from before must not wake it, a new play and a stop must.
+TEST(SoundMixerTest, WaitForPlayWaitsForANewPlayNotForOneStillSounding)
+{
+    using namespace std::chrono_literals;
+    constexpr auto deadlock = 10s;
+    SoundMixer mixer(1.0);
+    mixer.play(Player::mp2, rampClip("heart.mp3", 30));
+    mixer.setPlayCount(Player::mp2, 0);
+    mixer.play(Player::mp, nullptr);
+    const std::uint64_t before = mixer.plays();
+    EXPECT_EQ(before, 1u) << "silencing a player is no play";
+
+    std::promise<bool> result;
+    auto woken = result.get_future();
+    const std::jthread waiter(
+        [&mixer, &result, before](std::stop_token stop) { result.set_value(mixer.waitForPlay(stop, before)); });
+    // Time for the thread to fall asleep; were it slower, the test would pass without showing the
+    // wait, never fail wrongly.
+    std::this_thread::sleep_for(100ms);
+    EXPECT_EQ(woken.wait_for(0ms), std::future_status::timeout) << "the looping clip does not count";
+    mixer.play(Player::mp, rampClip("correct.mp3", 30));
+    ASSERT_EQ(woken.wait_for(deadlock), std::future_status::ready);
+    EXPECT_TRUE(woken.get());
+
+    EXPECT_TRUE(mixer.waitForPlay({}, before)) << "returns at once for a play already made";
+    std::stop_source closing;
+    closing.request_stop();
+    EXPECT_FALSE(mixer.waitForPlay(closing.get_token(), mixer.plays())) << "a stop ends the wait";
+}
+
 } // namespace
 } // namespace brindova

@@ -1,18 +1,28 @@
 // The sound output against a real sound server: run through with-private-sound-server, which
 // gives it a server of its own with the null sink "brindova_test", whose monitor the tests record.
+// Every wait is for a condition, with a deadline far beyond what it takes on a loaded machine.
 #include "media/SoundOutput.h"
 
 #include "media/SoundMixer.h"
 
+#include "CountingClip.h"
+
 #include <pulse/simple.h>
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
 #include <cstdio>
-#include <map>
+#include <cstdlib>
+#include <functional>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -22,6 +32,21 @@ namespace brindova {
 namespace {
 
 using namespace std::chrono_literals;
+using testing::countingClip;
+
+constexpr auto deadline = 10s;
+
+// Polls `condition` until it holds or `within` has passed; returns whether it held.
+bool eventually(const std::function<bool()>& condition, std::chrono::milliseconds within = deadline)
+{
+    const auto end = std::chrono::steady_clock::now() + within;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() >= end)
+            return false;
+        std::this_thread::sleep_for(5ms);
+    }
+    return true;
+}
 
 // Everything the null sink plays, as left-channel samples, from the moment it is made. It asks
 // for pieces of 5 ms, which keeps the null sink playing in step with the clock as a sound card
@@ -42,17 +67,15 @@ public:
             m_reader = std::jthread([this](std::stop_token stop) { read(stop); });
     }
 
-    bool receiving(std::chrono::milliseconds within) const
+    std::size_t frames() const
     {
-        const auto deadline = std::chrono::steady_clock::now() + within;
-        while (m_stream && !m_receiving && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(5ms);
-        return m_receiving;
+        const std::lock_guard lock(m_mutex);
+        return m_left.size();
     }
 
-    std::vector<std::int16_t> stop()
+    std::vector<std::int16_t> samples() const
     {
-        m_reader = {};
+        const std::lock_guard lock(m_mutex);
         return m_left;
     }
 
@@ -67,35 +90,112 @@ private:
         int error = 0;
         while (!stop.stop_requested()
                && pa_simple_read(m_stream.get(), chunk.data(), chunk.size() * sizeof chunk[0], &error) == 0) {
+            const std::lock_guard lock(m_mutex);
             for (std::size_t i = 0; i < chunk.size(); i += SoundClip::channelCount)
                 m_left.push_back(chunk[i]);
-            m_receiving = true;
         }
     }
 
     std::unique_ptr<pa_simple, Closer> m_stream;
+    mutable std::mutex m_mutex;
     std::vector<std::int16_t> m_left;
-    std::atomic<bool> m_receiving{false};
     std::jthread m_reader;
 };
 
-// A clip of one constant level, so that every one of its frames can be found in the recording.
-std::shared_ptr<const SoundClip> levelClip(std::int16_t level, std::size_t frames)
+struct Heard {
+    // The clip's frames as heard, in order, as offsets from its first frame.
+    std::vector<int> frames;
+    // Frames of anything else heard between its first and its last frame.
+    std::size_t gapFrames = 0;
+};
+
+Heard heardOf(const std::vector<std::int16_t>& samples, std::int16_t first, std::size_t frames)
 {
-    auto clip = std::make_shared<SoundClip>();
-    clip->name = "level " + std::to_string(level);
-    clip->samples.assign(frames * SoundClip::channelCount, level);
-    return clip;
+    Heard heard;
+    std::size_t between = 0;
+    for (const std::int16_t sample : samples) {
+        const int offset = sample - first;
+        if (offset >= 0 && offset < static_cast<int>(frames)) {
+            heard.gapFrames += heard.frames.empty() ? 0 : between;
+            between = 0;
+            heard.frames.push_back(offset);
+        } else {
+            ++between;
+        }
+    }
+    return heard;
 }
 
-// How many streams play into the server now.
-int playingStreams()
+std::vector<int> wholeClip(std::size_t frames)
 {
-    std::unique_ptr<FILE, int (*)(FILE*)> list(popen("pactl list short sink-inputs", "r"), pclose);
-    int lines = 0;
-    for (int c = 0; list && (c = std::fgetc(list.get())) != EOF;)
-        lines += c == '\n';
-    return lines;
+    std::vector<int> offsets(frames);
+    for (std::size_t i = 0; i < frames; ++i)
+        offsets[i] = static_cast<int>(i);
+    return offsets;
+}
+
+std::string commandOutput(const std::string& command)
+{
+    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
+    std::string text;
+    for (int c = 0; pipe && (c = std::fgetc(pipe.get())) != EOF;)
+        text += static_cast<char>(c);
+    return text;
+}
+
+int countOf(const std::string& text, const std::string& part)
+{
+    int count = 0;
+    for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
+        ++count;
+    return count;
+}
+
+// How many streams play into the server now, and how many of them are corked.
+int streams() { return countOf(commandOutput("pactl list sink-inputs"), "Corked:"); }
+int corkedStreams() { return countOf(commandOutput("pactl list sink-inputs"), "Corked: yes"); }
+
+// The server's number for the game's connection, as `pactl list clients` shows it.
+std::optional<std::string> gameClient()
+{
+    const std::string clients = commandOutput("pactl list clients");
+    const auto name = clients.find("application.name = \"Brindova\"");
+    if (name == std::string::npos)
+        return std::nullopt;
+    const auto header = clients.rfind("Client #", name);
+    if (header == std::string::npos)
+        return std::nullopt;
+    const auto number = header + std::string("Client #").size();
+    return clients.substr(number, clients.find('\n', number) - number);
+}
+
+// Runs one command of the server's command line (as pacmd would, which needs a session daemon),
+// through a command socket the server is asked to open in the test's runtime folder.
+bool serverCommand(const std::string& command)
+{
+    const char* folder = std::getenv("XDG_RUNTIME_DIR");
+    if (!folder)
+        return false;
+    const std::string path = std::string(folder) + "/brindova-cli";
+    if (access(path.c_str(), F_OK) != 0
+        && std::system(("pactl load-module module-cli-protocol-unix socket=" + path + " >/dev/null").c_str()) != 0)
+        return false;
+    const int socket = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    path.copy(address.sun_path, sizeof address.sun_path - 1);
+    bool done = socket >= 0 && connect(socket, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    const std::string line = command + "\n";
+    done = done && write(socket, line.data(), line.size()) == static_cast<ssize_t>(line.size())
+        && shutdown(socket, SHUT_WR) == 0;
+    // The server closes the connection once it has run what came before the end: reading to the
+    // end waits for the command.
+    char reply[256];
+    while (done && read(socket, reply, sizeof reply) > 0) {
+    }
+    if (socket >= 0)
+        close(socket);
+    return done;
 }
 
 // The output of a mixer, with the sink recorded from before the output starts.
@@ -103,9 +203,24 @@ class SoundOutputTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(recording.receiving(5s)) << "no sound server: run through with-private-sound-server";
+        ASSERT_TRUE(eventually([&] { return recording.frames() > 0; }, 5s))
+            << "no sound server: run through with-private-sound-server";
         output = std::make_unique<SoundOutput>(mixer, warnings);
         ASSERT_EQ(warnings.str(), "");
+    }
+
+    // Plays the clip counting from `first` and waits until all of it has been heard, or until
+    // the deadline; returns what was heard of it.
+    Heard playAndHear(std::int16_t first, std::size_t frames)
+    {
+        mixer.play(Player::mp, countingClip(first, frames));
+        eventually([&] { return heardOf(recording.samples(), first, frames).frames.size() >= frames; });
+        return heardOf(recording.samples(), first, frames);
+    }
+
+    bool restsWithin(std::chrono::milliseconds within = deadline)
+    {
+        return eventually([&] { return !output->playing(); }, within);
     }
 
     SinkRecording recording;
@@ -114,49 +229,130 @@ protected:
     std::unique_ptr<SoundOutput> output;
 };
 
-TEST_F(SoundOutputTest, EverySoundIsHeardWholeAlsoAfterTheStreamRested)
+// A sound that starts a stretch of sound must be heard from its first frame however long the
+// stream rested before it; the stream's own start, its rest and a long rest are the cases that
+// once lost the start.
+TEST_F(SoundOutputTest, EverySoundIsHeardWholeFromItsFirstFrameAfterARest)
 {
-    // Rests of a second: far longer than the stream's buffer, so each sound finds it closed.
     constexpr std::size_t frames = 4410;
-    const std::vector<std::int16_t> levels{1000, 2000, 3000};
-    for (const std::int16_t level : levels) {
-        std::this_thread::sleep_for(1s);
-        mixer.play(Player::mp, levelClip(level, frames));
+    struct Case {
+        const char* rest;
+        bool rested;
+        std::chrono::milliseconds length;
+        std::int16_t first;
+    };
+    const Case cases[] = {
+        {"the first sound of the stream", true, 0ms, 1000},
+        {"the stream has just rested", true, 0ms, 6000},
+        {"a rest of half a second", true, 500ms, 11000},
+        {"a long rest", true, 3000ms, 16000},
+        {"no rest: the stream plays silence", false, 0ms, 21000},
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.rest);
+        ASSERT_TRUE(restsWithin()) << "the stream rests once nothing sounds";
+        if (!each.rested) {
+            // Silence looping on the other player keeps the stream playing.
+            mixer.play(Player::mp2, countingClip(0, 1));
+            mixer.setPlayCount(Player::mp2, 0);
+            ASSERT_TRUE(eventually([&] { return output->playing(); }));
+        }
+        // Measured on the server's clock: the recording grows as the sink plays.
+        const std::size_t restEnds = recording.frames() + SoundClip::sampleRate * each.length.count() / 1000;
+        ASSERT_TRUE(eventually([&] { return recording.frames() >= restEnds; }, each.length + deadline));
+        const Heard heard = playAndHear(each.first, frames);
+        mixer.stop(Player::mp2);
+        EXPECT_EQ(heard.frames, wholeClip(frames)) << "every frame heard once, in order, the first one too";
+        // A hole in the middle of a sound comes only from a machine too busy to feed the stream
+        // in time, so it is reported here and measured by the media bench, not failed on.
+        RecordProperty(std::string("frames between the first and last frame, ") + each.rest,
+                       static_cast<int>(heard.gapFrames));
     }
-    std::this_thread::sleep_for(500ms);
-    const auto heard = recording.stop();
-
-    std::map<std::int16_t, std::size_t> framesAtLevel;
-    for (const std::int16_t sample : heard)
-        ++framesAtLevel[sample];
-    for (const std::int16_t level : levels)
-        EXPECT_EQ(framesAtLevel[level], frames) << "the sound at level " << level;
 }
 
-TEST_F(SoundOutputTest, StreamIsOpenOnlyWhileSomethingSounds)
+// Two sounds in a row, the second played while the first still sounds: the first is heard up to
+// where the second replaced it, and the second from its first frame.
+TEST_F(SoundOutputTest, ASoundThatReplacesAPlayingOneIsHeardFromItsFirstFrame)
 {
-    std::this_thread::sleep_for(300ms);
-    EXPECT_EQ(playingStreams(), 0) << "silent from the start";
+    constexpr std::size_t frames = 22050;
+    mixer.play(Player::mp, countingClip(1000, frames));
+    ASSERT_TRUE(eventually([&] { return !heardOf(recording.samples(), 1000, frames).frames.empty(); }));
+    const Heard second = playAndHear(30000 - static_cast<std::int16_t>(frames) / 10, frames / 10);
+    EXPECT_EQ(second.frames, wholeClip(frames / 10));
+    const Heard first = heardOf(recording.samples(), 1000, frames);
+    ASSERT_FALSE(first.frames.empty());
+    EXPECT_LT(first.frames.size(), frames) << "the first sound was cut off by the second";
+    EXPECT_EQ(first.frames, wholeClip(first.frames.size())) << "and heard from its start up to there";
+}
 
-    mixer.play(Player::mp2, levelClip(1000, 4410));
+// At rest the stream is corked: neither the game nor the server spends time on it.
+TEST_F(SoundOutputTest, StreamIsCorkedWhileNothingSounds)
+{
+    EXPECT_TRUE(eventually([] { return streams() == 1 && corkedStreams() == 1; })) << "silent from the start";
+
+    mixer.play(Player::mp2, countingClip(1000, 4410));
     mixer.setPlayCount(Player::mp2, 0);
-    std::this_thread::sleep_for(300ms);
-    EXPECT_EQ(playingStreams(), 1) << "while a sound loops";
+    EXPECT_TRUE(eventually([&] { return output->playing() && corkedStreams() == 0; })) << "while a sound loops";
 
     mixer.stop(Player::mp2);
-    std::this_thread::sleep_for(300ms);
-    EXPECT_EQ(playingStreams(), 0) << "silent again";
+    EXPECT_TRUE(eventually([&] { return !output->playing() && corkedStreams() == 1; })) << "silent again";
+    EXPECT_EQ(streams(), 1) << "one stream, kept for the next sound";
 }
 
 // The game may end with the heartbeat looping; the output must still stop and close its stream.
 // Should it never stop, CTest's time limit fails the test.
 TEST_F(SoundOutputTest, EndsWhileASoundLoops)
 {
-    mixer.play(Player::mp2, levelClip(1000, 4410));
+    mixer.play(Player::mp2, countingClip(1000, 4410));
     mixer.setPlayCount(Player::mp2, 0);
-    std::this_thread::sleep_for(200ms);
+    ASSERT_TRUE(eventually([&] { return output->playing(); }));
     output.reset();
-    EXPECT_EQ(playingStreams(), 0);
+    EXPECT_TRUE(eventually([] { return streams() == 0; }));
+}
+
+// The server drops the game's connection in the middle of a looping sound, as when it is
+// restarted: one warning, no retry for the sound still looping, and the next new sound finds the
+// server again and is heard whole.
+TEST_F(SoundOutputTest, AServerThatGoesAwayIsFoundAgainByTheNextSound)
+{
+    mixer.play(Player::mp2, countingClip(1000, 4410));
+    mixer.setPlayCount(Player::mp2, 0);
+    ASSERT_TRUE(eventually([&] { return output->playing(); }));
+    const auto client = gameClient();
+    ASSERT_TRUE(client);
+    ASSERT_TRUE(serverCommand("kill-client " + *client));
+    ASSERT_TRUE(eventually([&] { return !output->connected(); }));
+    EXPECT_EQ(countOf(warnings.str(), "\n"), 1) << warnings.str();
+    EXPECT_NE(warnings.str().find("the sound server has gone"), std::string::npos) << warnings.str();
+    EXPECT_FALSE(gameClient()) << "the looping sound does not bring the connection back";
+
+    mixer.stop(Player::mp2);
+    constexpr std::size_t frames = 4410;
+    const Heard heard = playAndHear(20000, frames);
+    EXPECT_TRUE(output->connected());
+    EXPECT_EQ(heard.frames, wholeClip(frames));
+    EXPECT_EQ(countOf(warnings.str(), "\n"), 1) << warnings.str();
+}
+
+// Without a server the game is silent with one note; a server that comes later is found by the
+// next sound.
+TEST_F(SoundOutputTest, WithoutAServerPlaysSilentlyUntilOneIsThere)
+{
+    output.reset();
+    const std::string server = std::getenv("PULSE_SERVER") ? std::getenv("PULSE_SERVER") : "";
+    ::setenv("PULSE_SERVER", "unix:/nonexistent/brindova-no-server", 1);
+    output = std::make_unique<SoundOutput>(mixer, warnings);
+    EXPECT_FALSE(output->connected());
+    EXPECT_EQ(countOf(warnings.str(), "\n"), 1) << warnings.str();
+    EXPECT_NE(warnings.str().find("no sound server"), std::string::npos) << warnings.str();
+
+    // Only a sound played reaches for the server, so the output's threads read no setting now.
+    ::setenv("PULSE_SERVER", server.c_str(), 1);
+    constexpr std::size_t frames = 4410;
+    const Heard heard = playAndHear(20000, frames);
+    EXPECT_TRUE(output->connected());
+    EXPECT_EQ(heard.frames, wholeClip(frames));
+    EXPECT_EQ(countOf(warnings.str(), "\n"), 1) << "no more warnings: " << warnings.str();
 }
 
 } // namespace

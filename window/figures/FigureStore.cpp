@@ -4,6 +4,7 @@
 
 #include <QImage>
 #include <QString>
+#include <QTimer>
 
 #include <stdexcept>
 #include <utility>
@@ -13,6 +14,7 @@ namespace brindova {
 namespace {
 
 constexpr int fullBrightness = frameCount - 1;
+constexpr int preparationDelay = 1000; // milliseconds
 
 QString resourceName(FigureCode code, int ratio)
 {
@@ -61,43 +63,95 @@ QPixmap pixmapOf(QImage image)
     return QPixmap::fromImage(std::move(image));
 }
 
+QPixmap blackPicture(int ratio)
+{
+    QImage black(FigureStore::pictureSize * ratio, FigureStore::pictureSize * ratio, QImage::Format_RGB32);
+    black.fill(Qt::black);
+    black.setDevicePixelRatio(ratio);
+    return pixmapOf(std::move(black));
+}
+
 } // namespace
 
 FigureStore::FigureStore(qreal highestDevicePixelRatio)
     : m_hasDoubleDensity(highestDevicePixelRatio > 1.0)
 {
-    m_densities[0] = load(1);
-    if (m_hasDoubleDensity)
-        m_densities[1] = load(2);
-}
-
-FigureStore::Density FigureStore::load(int ratio)
-{
-    QImage black(pictureSize * ratio, pictureSize * ratio, QImage::Format_RGB32);
-    black.fill(Qt::black);
-    black.setDevicePixelRatio(ratio);
-    const QPixmap blackFrame = pixmapOf(black);
-
-    Density density;
-    for (FigureCode code = 0; code < figureCodeCount; ++code) {
-        QImage full = loadPicture(code, ratio);
-        auto& frames = density.frames[code];
-        frames[0] = blackFrame;
-        for (int f = 1; f < fullBrightness; ++f)
-            frames[f] = pixmapOf(dimmed(full, f));
-
-        const int iconSide = answerImageSize * ratio;
-        QImage icon = full.scaled(iconSide, iconSide, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-        icon.setDevicePixelRatio(ratio);
-        density.answerIcons[code] = pixmapOf(std::move(icon));
-        frames[fullBrightness] = pixmapOf(std::move(full));
+    m_densities[1].ratio = 2;
+    const int densityCount = m_hasDoubleDensity ? 2 : 1;
+    for (int index = 0; index < densityCount; ++index) {
+        Density& density = m_densities[static_cast<std::size_t>(index)];
+        const QPixmap black = blackPicture(density.ratio);
+        for (auto& frames : density.frames)
+            frames[0] = black;
     }
-    return density;
+    for (FigureCode code = 0; code < figureCodeCount; ++code) {
+        const QImage& picture = m_normalPictures[code] = loadPicture(code, 1);
+        for (int index = 0; index < densityCount; ++index) {
+            Density& density = m_densities[static_cast<std::size_t>(index)];
+            const int iconSide = answerImageSize * density.ratio;
+            QImage icon = picture.scaled(iconSide, iconSide, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+            icon.setDevicePixelRatio(density.ratio);
+            density.answerIcons[code] = pixmapOf(std::move(icon));
+        }
+    }
+    // Starts a second after the event loop does, when the window is up and the intro's first
+    // frames are on the screen; then one figure per turn of the loop.
+    m_preparation = std::make_unique<QTimer>();
+    QObject::connect(m_preparation.get(), &QTimer::timeout, [this] {
+        m_preparation->setInterval(0);
+        prepareNext();
+    });
+    m_preparation->start(preparationDelay);
 }
 
-const FigureStore::Density& FigureStore::densityFor(qreal devicePixelRatio) const
+FigureStore::~FigureStore() = default;
+
+void FigureStore::prepare(Density& density, FigureCode code) const
+{
+    if (density.prepared[code])
+        return;
+    QImage full = density.ratio == 1 ? std::exchange(m_normalPictures[code], QImage()) : loadPicture(code, density.ratio);
+    auto& frames = density.frames[code];
+    for (int f = 1; f < fullBrightness; ++f)
+        frames[f] = pixmapOf(dimmed(full, f));
+    frames[fullBrightness] = pixmapOf(std::move(full));
+    density.prepared[code] = true;
+}
+
+void FigureStore::prepareNext() const
+{
+    for (int index = 0; index < (m_hasDoubleDensity ? 2 : 1); ++index) {
+        Density& density = m_densities[static_cast<std::size_t>(index)];
+        for (FigureCode code = 0; code < figureCodeCount; ++code) {
+            if (!density.prepared[code]) {
+                prepare(density, code);
+                return;
+            }
+        }
+    }
+    m_preparation->stop();
+}
+
+bool FigureStore::isComplete() const
+{
+    for (int index = 0; index < (m_hasDoubleDensity ? 2 : 1); ++index) {
+        for (bool prepared : m_densities[static_cast<std::size_t>(index)].prepared)
+            if (!prepared)
+                return false;
+    }
+    return true;
+}
+
+FigureStore::Density& FigureStore::densityFor(qreal devicePixelRatio) const
 {
     return m_densities[devicePixelRatio > 1.0 && m_hasDoubleDensity ? 1 : 0];
+}
+
+const FigureStore::Density& FigureStore::preparedFor(FigureCode code, qreal devicePixelRatio) const
+{
+    Density& density = densityFor(devicePixelRatio);
+    prepare(density, code);
+    return density;
 }
 
 const QPixmap& FigureStore::picture(int arrayNumber, int element, qreal devicePixelRatio) const
@@ -108,8 +162,11 @@ const QPixmap& FigureStore::picture(int arrayNumber, int element, qreal devicePi
 
 const QPixmap& FigureStore::frame(FigureCode code, int frame, qreal devicePixelRatio) const
 {
-    const auto& frames = densityFor(devicePixelRatio).frames[checkedIndex(code, figureCodeCount, "figure code")];
-    return frames[checkedIndex(frame, frameCount, "frame")];
+    checkedIndex(code, figureCodeCount, "figure code");
+    const int element = checkedIndex(frame, frameCount, "frame");
+    if (element == 0)
+        return densityFor(devicePixelRatio).frames[code][0];
+    return preparedFor(code, devicePixelRatio).frames[code][element];
 }
 
 const QPixmap& FigureStore::answerImage(FigureCode code, qreal devicePixelRatio) const
