@@ -2,6 +2,8 @@
 #include "core/ResultCoder.h"
 #include "media/QtMediaHost.h"
 #include "resultcoder/Coder.h"
+#include "resultcoder/Error.h"
+#include "resultcoder/Key.h"
 #include "window/FatalError.h"
 #include "window/GameProgram.h"
 #include "window/ProgramStart.h"
@@ -23,6 +25,13 @@ int main(int argc, char** argv)
     const std::unique_ptr<QTranslator> qtTexts = brindova::qtTranslationsInRussian();
     if (qtTexts)
         QApplication::installTranslator(qtTexts.get());
+    // A key setting that cannot sign would lose the result after a whole game: refuse to start.
+    try {
+        brindova::resultcoder::checkKeySetting();
+    } catch (const brindova::resultcoder::KeyError& fault) {
+        brindova::FatalErrorMessage().report(fault.what());
+        return EXIT_FAILURE;
+    }
     brindova::QtTimerBank timers;
     brindova::QtMediaHost media;
     brindova::ResultCoderFactoryOf<brindova::resultcoder::Coder> resultCoders;

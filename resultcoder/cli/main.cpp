@@ -1,14 +1,19 @@
-// brindova-code: makes a result code from a text, and tells a receiver what a code says and
-// whether it can be trusted.
-#include "DisplayText.h"
+// brindova-code: makes a result code from a text, and tells a collector what codes say and
+// whether they can be trusted, one row per code.
+#include "RowWriter.h"
+#include "resultcoder/Batch.h"
 #include "resultcoder/Coder.h"
-#include "resultcoder/Decoding.h"
 #include "resultcoder/Error.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <fstream>
 #include <iostream>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 using namespace brindova::resultcoder;
@@ -18,10 +23,13 @@ namespace {
 enum Exit { valid = 0, rejected = 1, wrongUsage = 2 };
 
 constexpr std::string_view usageText =
-    "usage: brindova-code decode [--require-signed] CODE\n"
+    "usage: brindova-code decode [--json] [--accept-unsigned | --require-signed] [--file FILE]... [CODE... | -]\n"
     "       brindova-code make TEXT\n"
     "       brindova-code new-key FILE\n"
-    "The key that signs and checks codes is read from the file named by BRINDOVA_RESULT_KEY_FILE.\n";
+    "decode writes one row per code (CSV, or JSON with --json); '-' reads codes from standard input,\n"
+    "--file FILE from a file, one line at a time. With a key, only signed codes are accepted unless\n"
+    "--accept-unsigned is given. The key that signs and checks codes is read from the file named by\n"
+    "BRINDOVA_RESULT_KEY_FILE.\n";
 
 int fail(Exit exit, std::string_view reason)
 {
@@ -29,44 +37,86 @@ int fail(Exit exit, std::string_view reason)
     return exit;
 }
 
-int usage()
+int usage(std::string_view fault = {})
 {
+    if (!fault.empty())
+        std::cerr << "brindova-code: " << fault << '\n';
     std::cerr << usageText;
     return wrongUsage;
 }
 
-std::string dateText(const std::optional<std::chrono::year_month_day>& date)
+struct FromFile {
+    std::string path; // "-" for standard input
+};
+using Input = std::variant<std::vector<std::string_view>, FromFile>;
+
+struct DecodeRequest {
+    bool json = false;
+    bool acceptUnsigned = false;
+    bool requireSigned = false;
+    std::vector<Input> inputs; // in the order given
+};
+
+// Options may stand anywhere among the codes; after "--" every word is a code.
+std::variant<DecodeRequest, std::string> readDecodeWords(const std::vector<std::string_view>& words)
 {
-    if (!date)
-        return "unknown (the clock of the machine that made it was off)";
-    char buffer[16];
-    std::snprintf(buffer, sizeof buffer, "%04d-%02u-%02u", static_cast<int>(date->year()),
-                  static_cast<unsigned>(date->month()), static_cast<unsigned>(date->day()));
-    return buffer;
+    DecodeRequest request;
+    const auto addCodeWord = [&](std::string_view word) {
+        if (request.inputs.empty() || !std::holds_alternative<std::vector<std::string_view>>(request.inputs.back()))
+            request.inputs.emplace_back(std::vector<std::string_view>{});
+        std::get<std::vector<std::string_view>>(request.inputs.back()).push_back(word);
+    };
+    bool optionsEnded = false;
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        const std::string_view word = words[i];
+        if (optionsEnded || !word.starts_with("-") || word.starts_with("---")) {
+            addCodeWord(word);
+        } else if (word == "--") {
+            optionsEnded = true;
+        } else if (word == "-") {
+            request.inputs.emplace_back(FromFile{"-"});
+        } else if (word == "--json") {
+            request.json = true;
+        } else if (word == "--accept-unsigned") {
+            request.acceptUnsigned = true;
+        } else if (word == "--require-signed") {
+            request.requireSigned = true;
+        } else if (word == "--file" || word == "-f") {
+            if (i + 1 == words.size())
+                return std::string(word) + " needs a file name";
+            request.inputs.emplace_back(FromFile{std::string(words[++i])});
+        } else if (word.starts_with("--file=")) {
+            request.inputs.emplace_back(FromFile{std::string(word.substr(7))});
+        } else {
+            return "unknown option " + std::string(word);
+        }
+    }
+    if (request.acceptUnsigned && request.requireSigned)
+        return "--accept-unsigned and --require-signed contradict each other";
+    if (request.inputs.empty())
+        return "no code to decode";
+    return request;
 }
 
-void print(const Decoded& decoded)
+std::string summary(const BatchDecoder& batch)
 {
-    std::cout << "text: " << displayText(decoded.text) << '\n';
-    if (decoded.result)
-        std::cout << "score: " << decoded.result->score << '\n' << "round: " << decoded.result->round << '\n';
-    std::cout << "date: " << dateText(decoded.date) << '\n';
-    std::cout << (decoded.kind == Kind::Signed
-                      ? "status: intact and signed with this key\n"
-                      : "status: intact, integrity-only (not signed: anyone can make such a code)\n");
+    if (batch.rows() == 0)
+        return "no codes found";
+    std::string text = std::to_string(batch.rows()) + (batch.rows() == 1 ? " code:" : " codes:");
+    for (std::size_t i = 0; i < verdictCount; ++i) {
+        const auto verdict = static_cast<Verdict>(i);
+        text += (i == 0 ? " " : ", ") + std::to_string(batch.count(verdict)) + ' ' + verdictName(verdict);
+    }
+    const std::size_t duplicates = batch.duplicates();
+    return text + "; " + std::to_string(duplicates) + (duplicates == 1 ? " duplicate" : " duplicates");
 }
 
-int decodeCommand(std::vector<std::string_view> words)
+int decodeCommand(const std::vector<std::string_view>& words)
 {
-    const bool requireSigned = !words.empty() && words.front() == "--require-signed";
-    if (requireSigned)
-        words.erase(words.begin());
-    if (words.empty())
-        return usage();
-    // A code typed with blanks between its groups arrives as several words.
-    std::string code;
-    for (std::string_view word : words)
-        (code += word) += ' ';
+    auto read = readDecodeWords(words);
+    if (auto* fault = std::get_if<std::string>(&read))
+        return usage(*fault);
+    const DecodeRequest& request = std::get<DecodeRequest>(read);
 
     std::optional<Key> key;
     try {
@@ -74,15 +124,36 @@ int decodeCommand(std::vector<std::string_view> words)
     } catch (const KeyError& fault) {
         return fail(wrongUsage, fault.what());
     }
-    const Decoded decoded = decode(code, key);
-    if (decoded.status == Status::Unverifiable)
-        return fail(rejected, decoded.reason + " (" + keyFileVariable + " names no key file)");
-    if (decoded.status != Status::Valid)
-        return fail(rejected, decoded.reason);
-    if (requireSigned && decoded.kind != Kind::Signed)
-        return fail(rejected, "the code is integrity-only, but a signed code is required");
-    print(decoded);
-    return valid;
+    // With a key the collector trusts signed codes only, unless told otherwise.
+    const bool acceptUnsigned = request.acceptUnsigned || (!key && !request.requireSigned);
+
+    // Every file is opened before the first row, so that a wrong name leaves no half table.
+    std::vector<std::unique_ptr<std::ifstream>> files;
+    for (const Input& input : request.inputs) {
+        const auto* file = std::get_if<FromFile>(&input);
+        if (file == nullptr || file->path == "-")
+            continue;
+        files.push_back(std::make_unique<std::ifstream>(file->path, std::ios::binary));
+        if (!*files.back())
+            return fail(wrongUsage, "cannot read " + file->path + ": " + std::strerror(errno));
+    }
+
+    RowWriter writer(stdout, request.json ? RowWriter::Format::Json : RowWriter::Format::Csv);
+    BatchDecoder batch(std::move(key), acceptUnsigned, [&](const BatchRow& row) { writer.write(row); });
+    auto nextFile = files.begin();
+    for (const Input& input : request.inputs) {
+        if (const auto* codeWords = std::get_if<std::vector<std::string_view>>(&input)) {
+            batch.addWords(*codeWords);
+            continue;
+        }
+        std::istream& in = std::get<FromFile>(input).path == "-" ? std::cin : **nextFile++;
+        std::string line;
+        for (std::size_t number = 1; std::getline(in, line); ++number)
+            batch.addLine(line, number);
+    }
+    writer.finish();
+    std::cerr << "brindova-code: " << summary(batch) << '\n';
+    return batch.allValidAndUnique() ? valid : rejected;
 }
 
 int makeCommand(const std::vector<std::string_view>& words)
@@ -116,6 +187,7 @@ int newKeyCommand(const std::vector<std::string_view>& words)
 
 int main(int argc, char** argv)
 {
+    std::ios::sync_with_stdio(false);
     if (argc < 2)
         return usage();
     const std::string_view command = argv[1];

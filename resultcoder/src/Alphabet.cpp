@@ -45,11 +45,6 @@ std::optional<std::uint8_t> symbolValue(char letter)
     return static_cast<std::uint8_t>(values[code]);
 }
 
-bool isSeparator(char letter)
-{
-    return letter == '-' || letter == ' ' || letter == '\t' || letter == '\r' || letter == '\n';
-}
-
 std::string groupedLetters(const Symbols& symbols)
 {
     std::string text;

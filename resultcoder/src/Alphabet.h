@@ -20,9 +20,6 @@ char symbolLetter(std::uint8_t value);
 // The value of a typed letter in either case, reading O as 0 and I or L as 1.
 std::optional<std::uint8_t> symbolValue(char letter);
 
-// Dashes, blanks and line ends may stand anywhere in a typed or pasted code.
-bool isSeparator(char letter);
-
 // The letters in dashed groups of five.
 std::string groupedLetters(const Symbols& symbols);
 

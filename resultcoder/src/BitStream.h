@@ -4,31 +4,43 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 namespace brindova::resultcoder {
 
-// Writes fields, most significant bit first, into five-bit symbols.
-class BitWriter {
+// A string of bits, most significant bit first, that turns into five-bit symbols and into the
+// bytes a tag is computed over.
+class BitString {
 public:
+    BitString() = default;
+    explicit BitString(const Symbols& symbols);
+
     void write(std::uint64_t value, int width);
-    // Fills the last symbol with zero bits and hands over the symbols.
-    Symbols finish();
+    std::uint64_t read(std::size_t position, int width) const;
+    std::size_t size() const { return m_size; }
+
+    // The first `count` bits in bytes; the bits after them in the last byte are zero.
+    std::string bytes(std::size_t count) const;
+    // The bits as symbols; the size must be a whole number of symbols.
+    Symbols symbols() const;
 
 private:
-    Symbols m_symbols;
-    int m_bitsInLast = bitsPerSymbol;
+    std::vector<std::uint8_t> m_bytes;
+    std::size_t m_size = 0;
 };
 
 // Reads fields back in the order they were written.
 class BitReader {
 public:
-    explicit BitReader(const Symbols& symbols) : m_symbols(symbols) {}
+    explicit BitReader(const BitString& bits) : m_bits(bits) {}
 
     std::uint64_t read(int width);
-    std::size_t bitsLeft() const { return m_symbols.size() * bitsPerSymbol - m_position; }
+    std::size_t position() const { return m_position; }
+    std::size_t bitsLeft() const { return m_bits.size() - m_position; }
 
 private:
-    const Symbols& m_symbols;
+    const BitString& m_bits;
     std::size_t m_position = 0;
 };
 

@@ -22,6 +22,11 @@ std::uint8_t weightedSum(const Symbols& symbols)
 
 } // namespace
 
+std::uint8_t extendWeightedSum(std::uint8_t sum, std::uint8_t symbol)
+{
+    return timesX(sum) ^ symbol;
+}
+
 std::uint8_t checkSymbolFor(const Symbols& symbols)
 {
     return timesX(weightedSum(symbols));

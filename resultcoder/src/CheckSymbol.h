@@ -12,6 +12,10 @@ namespace brindova::resultcoder {
 // x^k * (x + 1) * (a + b), which is never zero; so both are always caught, not just most times.
 std::uint8_t checkSymbolFor(const Symbols& symbols);
 
+// The weighted sum of symbols so far extended by one more symbol, starting from 0: the check
+// holds for a sequence whose sum comes to 0. Lets a reader test every prefix of a long input.
+std::uint8_t extendWeightedSum(std::uint8_t sum, std::uint8_t symbol);
+
 // True when the last symbol is the check symbol of the ones before it.
 bool checkSymbolHolds(const Symbols& symbolsWithCheck);
 

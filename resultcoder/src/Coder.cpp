@@ -6,7 +6,26 @@
 #include "Tag.h"
 #include "resultcoder/Error.h"
 
+#include <openssl/rand.h>
+
 namespace brindova::resultcoder {
+
+namespace {
+
+// Drawn afresh for every code from the system's generator, not from the game's random source:
+// it must not repeat between games, whatever the game's seed.
+std::uint32_t freshNonce()
+{
+    unsigned char bytes[4];
+    if (RAND_bytes(bytes, sizeof bytes) != 1)
+        throw Error("the random generator could not make a code");
+    std::uint32_t nonce = 0;
+    for (unsigned char byte : bytes)
+        nonce = nonce << 8 | byte;
+    return nonce >> (32 - nonceBits);
+}
+
+} // namespace
 
 Coder::Coder() = default;
 
@@ -25,13 +44,16 @@ std::string Coder::MakeCode(std::string text)
         m_fromEnvironment ? std::chrono::floor<std::chrono::days>(std::chrono::system_clock::now()) : m_day;
 
     CodeContent content;
+    content.form = canonicalForm(text);
     content.kind = key ? Kind::Signed : Kind::IntegrityOnly;
     content.dayNumber = dayNumberOf(day);
-    content.tag = computeTag(key ? std::span<const unsigned char>(key->bytes()) : publicIntegrityKey(),
-                             formatVersion, content.kind, content.dayNumber, text);
+    content.nonce = freshNonce();
     content.text = std::move(text);
 
-    Symbols symbols = packContent(content);
+    BitString bits = taggedBits(content);
+    const Tag tag = computeTag(key ? std::span<const unsigned char>(key->bytes()) : publicIntegrityKey(),
+                               bits.bytes(bits.size()), bits.size());
+    Symbols symbols = codeSymbols(std::move(bits), tag);
     symbols.push_back(checkSymbolFor(symbols));
     return groupedLetters(symbols);
 }

@@ -3,10 +3,10 @@
 #include "CheckSymbol.h"
 #include "CodeLayout.h"
 #include "PlayDate.h"
+#include "SymbolDecoding.h"
 #include "Tag.h"
+#include "TypedCode.h"
 #include "resultcoder/Coder.h"
-
-#include <variant>
 
 namespace brindova::resultcoder {
 
@@ -23,68 +23,86 @@ Decoded rejected(Status status, std::string reason, Kind kind = Kind::IntegrityO
     return decoded;
 }
 
-// The symbols of a typed code, or why it holds none that could make a code.
-std::variant<Symbols, std::string> typedSymbols(std::string_view code)
+std::string layoutFaultReason(LayoutFault fault)
 {
-    const std::size_t longest = longestCode(Coder::largestText);
-    // Room for a dash or a blank after every symbol; anything longer is no code at all.
-    if (code.size() > 2 * longest)
-        return "the code is longer than any code";
-    Symbols symbols;
-    for (std::size_t i = 0; i < code.size(); ++i) {
-        if (isSeparator(code[i]))
-            continue;
-        const auto value = symbolValue(code[i]);
-        if (!value)
-            return "the code holds a character that no code uses (character " + std::to_string(i + 1) + ")";
-        symbols.push_back(*value);
+    switch (fault) {
+    case LayoutFault::OlderVersion:
+        return "the code was made by an older version of the game, whose codes this decoder no longer reads";
+    case LayoutFault::NewerVersion:
+        return "the code was made by another version of the coder";
+    case LayoutFault::Malformed:
+    case LayoutFault::None:
+        break;
     }
-    if (symbols.empty())
-        return "the code is empty";
-    if (symbols.size() < shortestCode())
-        return "the code is too short";
-    if (symbols.size() > longest)
-        return "the code is longer than any code";
-    return symbols;
+    return mistyped;
 }
 
 } // namespace
 
-Decoded decode(std::string_view code, const std::optional<Key>& key)
+std::size_t longestCodeSymbols()
 {
-    auto typed = typedSymbols(code);
-    if (auto* reason = std::get_if<std::string>(&typed))
-        return rejected(Status::Damaged, std::move(*reason));
-    Symbols& symbols = std::get<Symbols>(typed);
+    static const std::size_t longest = longestCode(Coder::largestText);
+    return longest;
+}
+
+Decoded decodeSymbols(const Symbols& symbols, const std::optional<Key>& key)
+{
+    if (symbols.empty())
+        return rejected(Status::Damaged, "the code is empty");
+    if (symbols.size() < shortestCode())
+        return rejected(Status::Damaged, "the code is too short");
+    if (symbols.size() > longestCodeSymbols())
+        return rejected(Status::Damaged, "the code is longer than any code");
     if (!checkSymbolHolds(symbols))
         return rejected(Status::Damaged, mistyped);
-    symbols.pop_back();
-
-    Unpacked unpacked = unpackContent(symbols);
-    if (unpacked.fault == LayoutFault::OtherVersion)
-        return rejected(Status::Damaged, "the code was made by another version of the coder");
+    const Symbols withoutCheck(symbols.begin(), symbols.end() - 1);
+    Unpacked unpacked = unpackCode(withoutCheck);
     if (unpacked.fault != LayoutFault::None)
-        return rejected(Status::Damaged, mistyped);
+        return rejected(Status::Damaged, layoutFaultReason(unpacked.fault));
 
     CodeContent& content = unpacked.content;
+    const std::string code = groupedLetters(symbols);
     const bool isSigned = content.kind == Kind::Signed;
-    if (isSigned && !key)
-        return rejected(Status::Unverifiable, "the code is signed, but there is no key to check it", content.kind);
+    // Anyone can tag an integrity-only code, so only this keeps a result from having two codes
+    // that differ in form alone.
+    if (content.form != canonicalForm(content.text)) {
+        Decoded decoded = rejected(Status::NotAuthentic, "the code is not in the form the game writes for its text: it was altered",
+                                   content.kind);
+        decoded.code = code;
+        return decoded;
+    }
+    if (isSigned && !key) {
+        Decoded decoded = rejected(Status::Unverifiable, "the code is signed, but there is no key to check it", content.kind);
+        decoded.code = code;
+        return decoded;
+    }
     const Tag expected = computeTag(isSigned ? std::span<const unsigned char>(key->bytes()) : publicIntegrityKey(),
-                                    formatVersion, content.kind, content.dayNumber, content.text);
-    if (!sameTag(expected, content.tag))
-        return rejected(Status::NotAuthentic,
-                        isSigned ? "the code was not made with this key, or it was altered"
-                                 : "the code's tag does not match: it is damaged or was altered",
-                        content.kind);
+                                    unpacked.taggedBytes, unpacked.taggedBitCount);
+    if (!sameTag(expected, unpacked.tag)) {
+        Decoded decoded = rejected(Status::NotAuthentic,
+                                   isSigned ? "the code was not made with this key, or it was altered"
+                                            : "the code's tag does not match: it is damaged or was altered",
+                                   content.kind);
+        decoded.code = code;
+        return decoded;
+    }
 
     Decoded decoded;
     decoded.status = Status::Valid;
     decoded.kind = content.kind;
+    decoded.code = code;
     decoded.date = dateOfDayNumber(content.dayNumber);
     decoded.result = parseGameResult(content.text);
     decoded.text = std::move(content.text);
     return decoded;
+}
+
+Decoded decode(std::string_view code, const std::optional<Key>& key)
+{
+    TypedCode typed = readTypedCode(code, longestCodeSymbols());
+    if (!typed.fault.empty())
+        return rejected(Status::Damaged, std::move(typed.fault));
+    return decodeSymbols(typed.symbols, key);
 }
 
 } // namespace brindova::resultcoder

@@ -6,14 +6,13 @@
 #include <openssl/rand.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 
 namespace brindova::resultcoder {
 
@@ -62,6 +61,24 @@ std::string readFailure(const std::string& path, int error)
     return "cannot read the key file " + path + ": " + std::strerror(error);
 }
 
+std::string fileKind(mode_t mode)
+{
+    if (S_ISFIFO(mode))
+        return "a FIFO";
+    if (S_ISCHR(mode))
+        return "a character device";
+    if (S_ISBLK(mode))
+        return "a block device";
+    if (S_ISSOCK(mode))
+        return "a socket";
+    return "not a plain file";
+}
+
+struct FileCloser {
+    int file;
+    ~FileCloser() { ::close(file); }
+};
+
 } // namespace
 
 Key::Key(std::span<const unsigned char, size> bytes)
@@ -99,14 +116,35 @@ Key Key::fromHex(std::string_view hex)
 
 Key readKeyFile(const std::string& path)
 {
-    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"),
-                                                                 &std::fclose);
-    if (!file)
+    // Without O_NONBLOCK a FIFO would block the open until someone writes to it; a key file
+    // is a regular file and nothing else, so anything else is refused before a byte is read.
+    const int file = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (file < 0)
         throw KeyError(readFailure(path, errno));
+    const FileCloser closer{file};
+    struct stat status {};
+    if (::fstat(file, &status) != 0)
+        throw KeyError(readFailure(path, errno));
+    if (S_ISDIR(status.st_mode))
+        throw KeyError(readFailure(path, EISDIR));
+    if (!S_ISREG(status.st_mode))
+        throw KeyError("the key file " + path + " is not a regular file (" + fileKind(status.st_mode) + ")");
+    if (status.st_size > static_cast<off_t>(largestKeyFile))
+        throw KeyError("the key file " + path + " is far longer than a key");
+
+    // read(2) straight into a buffer that is wiped: no stdio buffer keeps a copy after close.
     WipedBuffer buffer(largestKeyFile + 1);
-    const std::size_t length = std::fread(buffer.data(), 1, largestKeyFile + 1, file.get());
-    if (std::ferror(file.get()))
-        throw KeyError(readFailure(path, errno));
+    std::size_t length = 0;
+    while (length <= largestKeyFile) {
+        const ssize_t got = ::read(file, buffer.data() + length, largestKeyFile + 1 - length);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            throw KeyError(readFailure(path, errno));
+        if (got == 0)
+            break;
+        length += static_cast<std::size_t>(got);
+    }
     if (length > largestKeyFile)
         throw KeyError("the key file " + path + " is far longer than a key");
     try {
@@ -151,6 +189,11 @@ std::optional<Key> keyFromEnvironment()
     } catch (const KeyError& fault) {
         throw KeyError(std::string(keyFileVariable) + ": " + fault.what());
     }
+}
+
+void checkKeySetting()
+{
+    keyFromEnvironment();
 }
 
 } // namespace brindova::resultcoder

@@ -4,13 +4,18 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
+#include <thread>
 
 extern char** environ;
 
@@ -49,7 +54,10 @@ protected:
         return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
     }
 
-    Outcome run(std::vector<std::string> args, const std::string& keyFileName = "") const
+    // Runs the program with the given standard input; a run that outlasts the deadline is a hang,
+    // and is killed so that the test can say so.
+    Outcome runProgram(const char* program, std::vector<std::string> args, const std::string& keyFileName = "",
+                       const std::string& input = "") const
     {
         std::vector<std::string> environment;
         for (char** entry = environ; *entry; ++entry)
@@ -58,10 +66,12 @@ protected:
         if (!keyFileName.empty())
             environment.push_back(std::string(keyFileVariable) + "=" + (m_folder / keyFileName).string());
 
-        args.insert(args.begin(), BRINDOVA_CODE_PROGRAM);
-        const fs::path out = m_folder / "out", err = m_folder / "err";
+        args.insert(args.begin(), program);
+        const fs::path in = m_folder / "in", out = m_folder / "out", err = m_folder / "err";
+        std::ofstream(in, std::ios::binary | std::ios::trunc) << input;
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 0, in.c_str(), O_RDONLY, 0);
         posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         pid_t child = 0;
@@ -69,17 +79,44 @@ protected:
                                         pointers(args).data(), pointers(environment).data());
         posix_spawn_file_actions_destroy(&actions);
         Outcome result;
-        int status = 0;
-        if (spawned != 0 || ::waitpid(child, &status, 0) != child) {
+        if (spawned != 0) {
             ADD_FAILURE() << "could not run " << args.front();
             return result;
         }
-        EXPECT_TRUE(WIFEXITED(status)) << "brindova-code ended by a signal";
-        result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        const std::optional<int> status = waitWithDeadline(child);
+        if (!status) {
+            ADD_FAILURE() << args.front() << " did not end within " << deadline.count() << " s";
+            return result;
+        }
+        EXPECT_TRUE(WIFEXITED(*status)) << "the program ended by a signal";
+        result.exitCode = WIFEXITED(*status) ? WEXITSTATUS(*status) : -1;
         result.out = read("out");
         result.err = read("err");
         return result;
     }
+
+    Outcome run(std::vector<std::string> args, const std::string& keyFileName = "", const std::string& input = "") const
+    {
+        return runProgram(BRINDOVA_CODE_PROGRAM, std::move(args), keyFileName, input);
+    }
+
+    // The child's wait status, or none when it had to be killed at the deadline.
+    static std::optional<int> waitWithDeadline(pid_t child)
+    {
+        const auto end = std::chrono::steady_clock::now() + deadline;
+        int status = 0;
+        while (::waitpid(child, &status, WNOHANG) == 0) {
+            if (std::chrono::steady_clock::now() > end) {
+                ::kill(child, SIGKILL);
+                ::waitpid(child, &status, 0);
+                return std::nullopt;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return status;
+    }
+
+    static constexpr std::chrono::seconds deadline{60};
 
     static std::vector<char*> pointers(std::vector<std::string>& strings)
     {
@@ -106,7 +143,9 @@ std::string everyByteButNul()
     return bytes;
 }
 
-TEST_F(Cli, DecodeTellsTheTextTheDateAndTheKindOrWhyTheCodeIsRejected)
+constexpr const char* header = "line,code,status,score,round,date (UTC),duplicate-of,text,reason\n";
+
+TEST_F(Cli, DecodeWritesARowForTheCodeOrSaysWhyTheRequestIsWrong)
 {
     const std::string open = samples::makeCode("p: 12 20");
     const std::string signedCode = samples::makeCode("p: 12 20", receiverKey());
@@ -117,28 +156,37 @@ TEST_F(Cli, DecodeTellsTheTextTheDateAndTheKindOrWhyTheCodeIsRejected)
         std::vector<std::string> args;
         std::string keyFile;
         int exitCode;
-        std::string expected; // in stdout when the exit code is 0, else the one line on stderr
+        std::string expected; // in the row when the exit code is 0 or 1, else on stderr
     };
     const Case cases[] = {
-        {"integrity-only", {"decode", open}, "",
-         0, "text: p: 12 20\nscore: 12\nround: 20\ndate: 2025-03-14\nstatus: intact, integrity-only"},
-        {"signed", {"decode", signedCode}, "receiver.key", 0, "status: intact and signed with this key"},
-        {"typed in groups", {"decode", signedCode.substr(0, 5), signedCode.substr(6)}, "receiver.key", 0,
-         "text: p: 12 20"},
-        {"signed required and given", {"decode", "--require-signed", signedCode}, "receiver.key", 0, "signed"},
-        {"signed required", {"decode", "--require-signed", open}, "receiver.key", 1,
-         "the code is integrity-only, but a signed code is required"},
-        {"signed without a key", {"decode", signedCode}, "", 1, "the code is signed, but there is no key"},
+        {"integrity-only without a key", {"decode", open}, "", 0, ",unsigned,12,20,2025-03-14,,,\n"},
+        {"signed", {"decode", signedCode}, "receiver.key", 0, ",signed,12,20,2025-03-14,,,\n"},
+        {"typed in groups", {"decode", signedCode.substr(0, 5), signedCode.substr(6, 11), signedCode.substr(18)},
+         "receiver.key", 0, "1," + signedCode.substr(0, 5) + ' ' + signedCode.substr(6, 11) + ' ' + signedCode.substr(18) + ",signed,12,20"},
+        {"a label before it", {"decode", "Код:", signedCode}, "receiver.key", 0, ",signed,12,20"},
+        {"signed required and given", {"decode", "--require-signed", signedCode}, "receiver.key", 0, ",signed,"},
+        {"an option after the code", {"decode", signedCode, "--require-signed"}, "receiver.key", 0, ",signed,"},
+        {"an option between groups", {"decode", signedCode.substr(0, 17), "--json", signedCode.substr(18)}, "receiver.key", 0,
+         "\"status\":\"signed\""},
+        {"unsigned where a key is set", {"decode", open}, "receiver.key", 1,
+         ",unsigned-refused,12,20,2025-03-14,,,\"the code is integrity-only (not signed), and only signed codes are accepted\"\n"},
+        {"unsigned accepted where a key is set", {"decode", open, "--accept-unsigned"}, "receiver.key", 0, ",unsigned,12,20"},
+        {"signed required without a key", {"decode", "--require-signed", open}, "", 1, ",unsigned-refused,"},
+        {"signed without a key", {"decode", signedCode}, "", 1,
+         ",unverifiable,,,,,,\"the code is signed, but there is no key to check it\"\n"},
         {"forged", {"decode", samples::makeCode("p: 90 91", samples::keyFilledWith(9))}, "receiver.key", 1,
-         "the code was not made with this key, or it was altered"},
-        {"mistyped", {"decode", mistyped}, "", 1, "brindova-code: the code is damaged or mistyped"},
-        {"empty", {"decode", ""}, "", 1, "the code is empty"},
+         ",not-authentic,,,,,,\"the code was not made with this key, or it was altered\"\n"},
+        {"mistyped", {"decode", mistyped}, "", 1, ",damaged,,,,,,the code is damaged or mistyped\n"},
+        {"empty", {"decode", ""}, "", 1, "1,,damaged,,,,,,the code is empty\n"},
         {"very long", {"decode", std::string(100000, 'A')}, "", 1, "the code is longer than any code"},
-        {"non-ASCII", {"decode", "ВОСЕМЬ-ДВА"}, "", 1, "a character that no code uses"},
-        {"binary", {"decode", everyByteButNul()}, "", 1, "a character that no code uses"},
+        {"non-ASCII", {"decode", "ВОСЕМЬ-ДВА"}, "", 1, "no code uses, \"\"В\"\" (U+0412) at character 1"},
+        {"binary", {"decode", everyByteButNul()}, "", 1, "no code uses, U+0001 at character 1"},
         {"broken key setting", {"decode", open}, "broken.key", 2, "character 64 is not one"},
-        {"no code", {"decode"}, "", 2, "usage: brindova-code decode"},
-        {"no code after the flag", {"decode", "--require-signed"}, "", 2, "usage:"},
+        {"no code", {"decode"}, "", 2, "no code to decode"},
+        {"no code after the flag", {"decode", "--require-signed"}, "", 2, "usage: brindova-code decode"},
+        {"an unknown option", {"decode", open, "--sign"}, "", 2, "unknown option --sign"},
+        {"two options that contradict", {"decode", "--accept-unsigned", open, "--require-signed"}, "", 2, "contradict"},
+        {"a file that is missing", {"decode", "--file", "/nonexistent/codes.txt"}, "", 2, "cannot read /nonexistent/codes.txt"},
         {"nothing at all", {}, "", 2, "usage:"},
         {"unknown command", {"encode", open}, "", 2, "usage:"},
         {"make without a text", {"make"}, "", 2, "usage:"},
@@ -150,44 +198,104 @@ TEST_F(Cli, DecodeTellsTheTextTheDateAndTheKindOrWhyTheCodeIsRejected)
         SCOPED_TRACE(c.what);
         const Outcome result = run(c.args, c.keyFile);
         EXPECT_EQ(result.exitCode, c.exitCode) << result.err;
-        if (c.exitCode == 0) {
-            EXPECT_NE(result.out.find(c.expected), std::string::npos) << result.out;
-            EXPECT_EQ(result.err, "");
-            continue;
-        }
-        EXPECT_NE(result.err.find(c.expected), std::string::npos) << result.err;
-        EXPECT_EQ(result.out, "");
         EXPECT_EQ(result.err.find(receiverHex), std::string::npos) << "the key leaked";
         EXPECT_EQ(result.err.find(std::string(receiverHex).substr(0, 63)), std::string::npos) << "the key leaked";
-        if (c.exitCode == 1) {
-            EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
+        if (c.exitCode == 2 || c.args.empty() || c.args.front() != "decode") {
+            EXPECT_NE(result.err.find(c.expected), std::string::npos) << result.err;
+            EXPECT_EQ(result.out, "");
+            continue;
         }
+        EXPECT_NE(result.out.find(c.expected), std::string::npos) << result.out;
+        if (result.out.starts_with("line,")) {
+            EXPECT_TRUE(result.out.starts_with(header)) << result.out;
+            EXPECT_EQ(std::count(result.out.begin(), result.out.end(), '\n'), 2) << "one row: " << result.out;
+        }
+        // The one line on standard error counts the codes of each status.
+        EXPECT_TRUE(result.err.starts_with("brindova-code: 1 code: ")) << result.err;
+        EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
     }
 }
 
-TEST_F(Cli, MadeCodeDecodesWithTheSameKeyAndShowsHostileTextEscaped)
+TEST_F(Cli, MadeCodeDecodesWithTheSameKeyAndShowsHostileTextHarmless)
 {
     struct Case {
         std::string text;
-        std::string shown;
+        std::string cell; // the text column as the collector's spreadsheet gets it
     };
     const Case cases[] = {
-        {"p: 7 9", "text: p: 7 9\nscore: 7\nround: 9\n"},
-        {"Счёт 7", "text: Счёт 7\n"},
-        {"red \x1b[31m alarm\a", "text: red \\x1B[31m alarm\\x07\n"},
-        {"mirror \xE2\x80\xAE txt", "text: mirror \\u{202E} txt\n"},
-        {"not utf-8 \xC0\xAF \xFF back\\slash", "text: not utf-8 \\xC0\\xAF \\xFF back\\\\slash\n"},
+        {"p: 7 9", ",signed,7,9,"},
+        {"Счёт 7", ",Счёт 7,"},
+        {"red \x1b[31m alarm\a", ",red \\x1B[31m alarm\\x07,"},
+        {"mirror \xE2\x80\xAE txt", ",mirror \\u{202E} txt,"},
+        {"not utf-8 \xC0\xAF \xFF back\\slash", ",not utf-8 \\xC0\\xAF \\xFF back\\\\slash,"},
+        {"=HYPERLINK(\"http://x\")", ",\"'=HYPERLINK(\"\"http://x\"\")\","},
+        {"a, b\nc", ",\"a, b\\x0Ac\","},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.shown);
+        SCOPED_TRACE(c.cell);
         const Outcome made = run({"make", c.text}, "receiver.key");
         ASSERT_EQ(made.exitCode, 0) << made.err;
         ASSERT_EQ(made.out.back(), '\n');
         const Outcome decoded = run({"decode", made.out.substr(0, made.out.size() - 1)}, "receiver.key");
         EXPECT_EQ(decoded.exitCode, 0) << decoded.err;
-        EXPECT_TRUE(decoded.out.starts_with(c.shown)) << decoded.out;
-        EXPECT_NE(decoded.out.find("signed with this key"), std::string::npos);
+        EXPECT_NE(decoded.out.find(c.cell), std::string::npos) << decoded.out;
+        EXPECT_NE(decoded.out.find(",signed,"), std::string::npos) << decoded.out;
     }
+}
+
+// What a collector receives: codes pasted into messages, one per line, among other lines.
+TEST_F(Cli, ABatchFromAFileOrStandardInputFlagsDuplicatesAndPassesOverWhatIsNoCode)
+{
+    const std::string first = samples::makeCode("p: 12 20", receiverKey());
+    const std::string second = samples::makeCode("p: 12 20", receiverKey());
+    std::string changed = second;
+    changed[8] = changed[8] == '7' ? '8' : '7';
+    const std::string forged = samples::makeCode("p: 99 99", samples::keyFilledWith(9));
+    const std::string codes = "Results of class 5B, 13 December\n"
+                              "\n"
+                              "Вася: " + first + "\n" +
+                              second + " (Петя)\r\n"
+                              "Маша — " + first + "\n"
+                              "I played the game and here is my score\n" +
+                              changed + "\n"
+                              "2026-12-13 " + forged + " signed with another key\n";
+    write("codes.txt", codes);
+    const std::string expectedRows = std::string(header) +
+                                     "3," + first + ",signed,12,20,2025-03-14,,,\n"
+                                     "4," + second + ",signed,12,20,2025-03-14,,,\n"
+                                     "5," + first + ",signed,12,20,2025-03-14,1,,\n"
+                                     "7," + changed + ",damaged,,,,,,the code is damaged or mistyped\n"
+                                     "8," + forged + ",not-authentic,,,,,,\"the code was not made with this key, or it was altered\"\n";
+    const std::string expectedSummary =
+        "brindova-code: 5 codes: 3 signed, 0 unsigned, 0 unsigned-refused, 1 damaged, 1 not-authentic, 0 unverifiable; 1 duplicate\n";
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"decode", "-"},
+                                                 std::vector<std::string>{"decode", "--file", (m_folder / "codes.txt").string()}}) {
+        SCOPED_TRACE(args.back());
+        const Outcome result = run(args, "receiver.key", codes);
+        EXPECT_EQ(result.exitCode, 1);
+        EXPECT_EQ(result.out, expectedRows);
+        EXPECT_EQ(result.err, expectedSummary);
+    }
+
+    const Outcome json = run({"decode", "--json", "-"}, "receiver.key", codes);
+    EXPECT_TRUE(json.out.starts_with("[\n{\"line\":3,\"code\":\"" + first + "\",\"status\":\"signed\",\"score\":12,\"round\":20,"
+                                     "\"date_utc\":\"2025-03-14\",\"duplicate_of\":null,\"text\":\"\",\"reason\":\"\"},\n"))
+        << json.out;
+    EXPECT_NE(json.out.find("{\"line\":5,\"code\":\"" + first + "\",\"status\":\"signed\",\"score\":12,\"round\":20,"
+                            "\"date_utc\":\"2025-03-14\",\"duplicate_of\":1,"),
+              std::string::npos)
+        << json.out;
+    EXPECT_TRUE(json.out.ends_with("\"}\n]\n")) << json.out;
+    EXPECT_EQ(std::count(json.out.begin(), json.out.end(), '{'), 5);
+
+    // Only codes that all count, each once, make a clean exit.
+    const Outcome clean = run({"decode", "-", first}, "receiver.key", "Петя: " + second + "\n\nthanks!\n");
+    EXPECT_EQ(clean.exitCode, 0) << clean.out << clean.err;
+    EXPECT_EQ(clean.out, std::string(header) + "1," + second + ",signed,12,20,2025-03-14,,,\n1," + first + ",signed,12,20,2025-03-14,,,\n");
+    const Outcome nothing = run({"decode", "-"}, "receiver.key", "no codes here\n");
+    EXPECT_EQ(nothing.exitCode, 1);
+    EXPECT_EQ(nothing.out, header);
+    EXPECT_EQ(nothing.err, "brindova-code: no codes found\n");
 }
 
 TEST_F(Cli, NewKeyWritesAKeyThatSignsAndRefusesToOverwrite)
@@ -197,11 +305,38 @@ TEST_F(Cli, NewKeyWritesAKeyThatSignsAndRefusesToOverwrite)
     EXPECT_EQ(created.out + created.err, "") << "a key is never printed";
     const Outcome made = run({"make", "p: 3 4"}, "fresh.key");
     EXPECT_EQ(run({"decode", made.out}, "fresh.key").exitCode, 0);
-    EXPECT_EQ(run({"decode", made.out}, "receiver.key").exitCode, 1);
+    EXPECT_NE(run({"decode", made.out}, "receiver.key").out.find(",not-authentic,"), std::string::npos);
 
     const Outcome again = run({"new-key", (m_folder / "fresh.key").string()});
     EXPECT_EQ(again.exitCode, 2);
     EXPECT_NE(again.err.find("File exists"), std::string::npos) << again.err;
+}
+
+// A FIFO named as the key file would block an open or a read for as long as no one writes to it.
+TEST_F(Cli, AKeyFileThatIsNoRegularFileIsRefusedAtOnceByEveryProgramThatReadsIt)
+{
+    ASSERT_EQ(::mkfifo((m_folder / "fifo.key").c_str(), 0600), 0);
+    ASSERT_EQ(::symlink("/dev/null", (m_folder / "device.key").c_str()), 0);
+    const struct {
+        const char* keyFile;
+        const char* fault;
+    } settings[] = {{"fifo.key", "is not a regular file (a FIFO)"},
+                    {"device.key", "is not a regular file (a character device)"}};
+    for (const auto& setting : settings) {
+        SCOPED_TRACE(setting.keyFile);
+        for (const std::vector<std::string>& args :
+             {std::vector<std::string>{"make", "p: 1 2"}, std::vector<std::string>{"decode", samples::makeCode("p: 1 2")}}) {
+            SCOPED_TRACE(args.front());
+            const Outcome result = run(args, setting.keyFile);
+            EXPECT_EQ(result.exitCode, 2) << result.err;
+            EXPECT_NE(result.err.find(setting.fault), std::string::npos) << result.err;
+            EXPECT_NE(result.err.find(setting.keyFile), std::string::npos) << result.err;
+        }
+        // The headless game reads the key at game over: load, skip the intro, play out the clock.
+        const Outcome traced = runProgram(BRINDOVA_TRACE_PROGRAM, {}, setting.keyFile, "load\nclick Label4\nwait 100000\n");
+        EXPECT_EQ(traced.exitCode, 3) << traced.err;
+        EXPECT_NE(traced.out.find(setting.fault), std::string::npos) << traced.out.substr(traced.out.size() - 300);
+    }
 }
 
 } // namespace

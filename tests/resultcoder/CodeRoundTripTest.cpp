@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
 #include <string_view>
 
 namespace brindova::resultcoder {
@@ -21,7 +22,8 @@ bool usesReadableLettersOnly(std::string_view code)
     return std::all_of(code.begin(), code.end(), [&](char c) { return allowed.find(c) != allowed.npos; });
 }
 
-// The result box holds 32 characters; every game result must fit it, dashes and all.
+// The result box holds 32 characters; every game result must fit it, dashes and all: five groups
+// of five, short enough to read out.
 TEST(CodeRoundTrip, EveryGameResultComesBackExactlyFromACodeThatFitsTheResultBox)
 {
     const Key key = keyFilledWith(0x42);
@@ -31,13 +33,14 @@ TEST(CodeRoundTrip, EveryGameResultComesBackExactlyFromACodeThatFitsTheResultBox
             const std::string text = "p: " + std::to_string(score) + ' ' + std::to_string(round);
             const std::string code = coder.MakeCode(text);
             const Decoded decoded = decode(code, key);
-            ASSERT_LE(code.size(), 32u) << text;
+            ASSERT_EQ(code.size(), 29u) << text;
             ASSERT_TRUE(usesReadableLettersOnly(code)) << code;
             ASSERT_EQ(decoded.status, Status::Valid) << text << ": " << decoded.reason;
             ASSERT_EQ(decoded.text, text);
             ASSERT_EQ(decoded.result, (GameResult{score, round}));
             ASSERT_EQ(decoded.kind, Kind::Signed);
             ASSERT_EQ(decoded.date, year_month_day{playDay});
+            ASSERT_EQ(decoded.code, code);
         }
     }
 }
@@ -82,6 +85,23 @@ TEST(CodeRoundTrip, ATextTooLongForACodeIsRefusedWithItsLength)
     } catch (const Error& fault) {
         EXPECT_NE(std::string_view(fault.what()).find("1025 bytes"), std::string_view::npos) << fault.what();
     }
+}
+
+// A repeated code must mean a repeated submission, never two games that happened to end alike.
+TEST(CodeRoundTrip, TheSameResultOnTheSameDayGivesADifferentCodeEveryTime)
+{
+    const Key key = keyFilledWith(0x42);
+    Coder coder(key, playDay);
+    // 50 codes share a 30-bit random number with a chance of 50 * 49 / 2 / 2^30, about one in a million.
+    std::set<std::string> codes;
+    for (int game = 0; game < 50; ++game) {
+        const std::string code = coder.MakeCode("p: 12 20");
+        EXPECT_EQ(decode(code, key).text, "p: 12 20");
+        codes.insert(code);
+    }
+    EXPECT_EQ(codes.size(), 50u);
+    EXPECT_NE(makeCode("p: 12 20"), makeCode("p: 12 20")) << "integrity-only codes differ too";
+    EXPECT_NE(makeCode("any text"), makeCode("any text")) << "and codes of other texts";
 }
 
 TEST(CodeRoundTrip, CodeIsReadInAnyCaseWithoutDashesAndWithLookAlikeLetters)

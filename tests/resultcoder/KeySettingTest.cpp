@@ -84,6 +84,32 @@ TEST_F(KeySetting, ABrokenSettingStopsTheCodeWithAMessageThatNamesTheFaultButNot
     }
 }
 
+// A program checks the setting before play, so that a game whose result could not be signed is
+// never played; the check must say what making a code would say, and pass what would sign.
+TEST_F(KeySetting, TheCheckBeforePlayFailsExactlyWhereMakingACodeWould)
+{
+    ::unsetenv(keyFileVariable);
+    EXPECT_NO_THROW(checkKeySetting());
+    useKeyFile(keyFile(std::string(goodHex) + "\n"));
+    EXPECT_NO_THROW(checkKeySetting());
+    for (const fs::path& broken : {keyFile("abc"), m_folder / "missing.key"}) {
+        useKeyFile(broken);
+        std::string checked, made;
+        try {
+            checkKeySetting();
+        } catch (const KeyError& fault) {
+            checked = fault.what();
+        }
+        try {
+            Coder().MakeCode("p: 1 2");
+        } catch (const KeyError& fault) {
+            made = fault.what();
+        }
+        EXPECT_NE(checked.find(broken.string()), std::string::npos) << checked;
+        EXPECT_EQ(checked, made);
+    }
+}
+
 TEST_F(KeySetting, AKeyFileWithBlanksAroundItsDigitsSigns)
 {
     useKeyFile(keyFile("  " + std::string(goodHex) + "\r\n"));

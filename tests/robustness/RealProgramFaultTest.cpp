@@ -22,6 +22,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+
 namespace brindova {
 namespace {
 
@@ -261,6 +263,38 @@ TEST(BrokenKeySetting, EndsTheGameWithAMessageNamingTheFileAndAFailureStatus)
         // Nothing else changed: the setting's file as it was, nothing written beside it.
         EXPECT_EQ(fs::is_regular_file(setting) ? bytesOf(setting) : "", before);
         EXPECT_EQ(std::distance(fs::directory_iterator(folder.path()), fs::directory_iterator()), entriesBefore);
+    }
+}
+
+// Found only at game over, a broken setting would cost the player a whole game and its result.
+TEST(BrokenKeySetting, EndsTheProgramBeforeTheIntroWithAMessageNamingTheFile)
+{
+    const BrokenKey cases[] = {
+        {"missing file", [](const fs::path& folder) { return folder / "result.key"; }, "No such file"},
+        {"too few digits", [](const fs::path& folder) {
+             writeBytes(folder / "short.key", std::string(63, 'a') + "\n");
+             return folder / "short.key";
+         }, "not 63 characters"},
+        {"a FIFO", [](const fs::path& folder) {
+             ::mkfifo((folder / "pipe.key").c_str(), 0600);
+             return folder / "pipe.key";
+         }, "not a regular file (a FIFO)"},
+    };
+    const ScratchFolder media("key-start-media");
+    copyGameMedia(media.path());
+    for (const BrokenKey& broken : cases) {
+        SCOPED_TRACE(broken.name);
+        const ScratchFolder folder("key-start");
+        const fs::path setting = broken.make(folder.path());
+        const ProgramRun run = runProgram(media.path(), "close-in-intro", [&](QProcessEnvironment& environment) {
+            environment.insert(QStringLiteral("BRINDOVA_RESULT_KEY_FILE"), QString::fromStdString(setting.string()));
+        });
+        ASSERT_TRUE(run.finished);
+        EXPECT_NE(run.exitCode, 0);
+        EXPECT_THAT(run.output, HasSubstr("message: "));
+        EXPECT_THAT(run.output, HasSubstr(setting.string()));
+        EXPECT_THAT(run.output, HasSubstr(broken.fault));
+        EXPECT_THAT(run.output, Not(HasSubstr("closing in intro"))) << "the intro was reached";
     }
 }
 

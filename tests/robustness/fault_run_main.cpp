@@ -15,6 +15,9 @@
 #include "media/MediaFileLocator.h"
 #include "media/QtMediaHost.h"
 #include "resultcoder/Coder.h"
+#include "resultcoder/Error.h"
+#include "resultcoder/Key.h"
+#include "window/FatalError.h"
 #include "window/Form1.h"
 #include "window/GameProgram.h"
 #include "testsupport/VirtualTimerBank.h"
@@ -184,6 +187,14 @@ int main(int argc, char** argv)
         }
     });
     answerer.start(20);
+
+    // As the program starts: a broken key setting ends it before the intro.
+    try {
+        resultcoder::checkKeySetting();
+    } catch (const resultcoder::KeyError& fault) {
+        FatalErrorMessage().report(fault.what());
+        return EXIT_FAILURE;
+    }
 
     VirtualTimerBank timers;
     QtMediaHost media(MediaFileLocator({argv[2]}), std::cerr);

@@ -11,9 +11,11 @@
 namespace brindova::resultcoder {
 
 // Turns a text into a code of Crockford base-32 symbols in dashed groups of five, such as
-// "823C0-R19A8-71VRV-APDTS". A game result ("p: 12 20") makes 20 symbols; any other text is coded
-// byte by byte. The code carries the text, the date of play, a 56-bit HMAC-SHA-256 tag and a
-// check symbol that catches every mistyped symbol and every swap of two neighbours.
+// "J0C3A-RNX4T-B1Z8G-7M2PW-Q5K9D". A game result ("p: 12 20") makes 25 symbols; any other text is
+// coded byte by byte. The code carries the text, the date of play, 30 random bits drawn afresh
+// for every code (so that a code seen twice is a result sent twice), a 51-bit HMAC-SHA-256 tag over
+// all of that, and a check symbol that catches every mistyped symbol and every swap of two
+// neighbours.
 class RESULTCODER_EXPORT Coder {
 public:
     static constexpr std::size_t largestText = 1024;
@@ -24,7 +26,8 @@ public:
     // Signs with the given key (none: integrity only) and dates the code with the given day.
     Coder(std::optional<Key> key, std::chrono::sys_days day);
 
-    // Throws KeyError for a broken key setting and Error for a text longer than largestText bytes.
+    // Throws KeyError for a broken key setting and Error for a text longer than largestText bytes
+    // or a random generator that fails.
     std::string MakeCode(std::string text);
 
 private:

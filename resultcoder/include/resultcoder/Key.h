@@ -34,7 +34,8 @@ private:
     std::array<unsigned char, size> m_bytes;
 };
 
-// Reads a key file: 64 hex digits, blanks and line ends around them allowed.
+// Reads a key file: 64 hex digits, blanks and line ends around them allowed. Only a regular
+// file is read, so a FIFO or a device named by mistake fails at once instead of blocking.
 RESULTCODER_EXPORT Key readKeyFile(const std::string& path);
 
 // Writes a new random key to a new file that only its owner may read; never overwrites a file.
@@ -42,5 +43,9 @@ RESULTCODER_EXPORT void writeNewKeyFile(const std::string& path);
 
 // The key named by keyFileVariable, or none when the variable is unset or empty.
 RESULTCODER_EXPORT std::optional<Key> keyFromEnvironment();
+
+// Throws the KeyError that making a code would throw now, so that a program can refuse to start
+// a game whose result it could not sign; the key itself is read and wiped at once.
+RESULTCODER_EXPORT void checkKeySetting();
 
 } // namespace brindova::resultcoder

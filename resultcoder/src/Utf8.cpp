@@ -1,30 +1,24 @@
-#include "DisplayText.h"
-
-#include <cstdint>
-#include <cstdio>
-#include <optional>
+#include "Utf8.h"
 
 namespace brindova::resultcoder {
 
 namespace {
-
-struct Character {
-    char32_t point;
-    std::size_t length;
-};
 
 bool isContinuation(unsigned char byte, unsigned char lowest = 0x80, unsigned char highest = 0xBF)
 {
     return byte >= lowest && byte <= highest;
 }
 
-// The well-formed UTF-8 character at the start of the text, if there is one.
-std::optional<Character> characterAt(std::string_view text)
+} // namespace
+
+std::optional<Utf8Character> utf8CharacterAt(std::string_view text)
 {
+    if (text.empty())
+        return std::nullopt;
     const auto byteAt = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
     const unsigned char lead = byteAt(0);
     if (lead < 0x80)
-        return Character{lead, 1};
+        return Utf8Character{lead, 1};
     std::size_t length = 0;
     unsigned char lowest = 0x80;
     unsigned char highest = 0xBF;
@@ -49,45 +43,13 @@ std::optional<Character> characterAt(std::string_view text)
             return std::nullopt;
         point = point << 6 | (byteAt(i) & 0x3F);
     }
-    return Character{point, length};
+    return Utf8Character{point, length};
 }
 
-bool mustBeEscaped(char32_t point)
+bool isHiddenCharacter(char32_t point)
 {
     return point < 0x20 || (point >= 0x7F && point <= 0x9F) || (point >= 0x200B && point <= 0x200F)
         || (point >= 0x202A && point <= 0x202E) || (point >= 0x2066 && point <= 0x2069) || point == 0xFEFF;
-}
-
-std::string escaped(const char* format, unsigned value)
-{
-    char buffer[16];
-    std::snprintf(buffer, sizeof buffer, format, value);
-    return buffer;
-}
-
-} // namespace
-
-std::string displayText(std::string_view text)
-{
-    std::string shown;
-    while (!text.empty()) {
-        const auto character = characterAt(text);
-        if (!character) {
-            shown += escaped("\\x%02X", static_cast<unsigned char>(text.front()));
-            text.remove_prefix(1);
-            continue;
-        }
-        if (character->point == '\\')
-            shown += "\\\\";
-        else if (character->point < 0x80 && mustBeEscaped(character->point))
-            shown += escaped("\\x%02X", static_cast<unsigned>(character->point));
-        else if (mustBeEscaped(character->point))
-            shown += escaped("\\u{%04X}", static_cast<unsigned>(character->point));
-        else
-            shown += text.substr(0, character->length);
-        text.remove_prefix(character->length);
-    }
-    return shown;
 }
 
 } // namespace brindova::resultcoder
