@@ -45,7 +45,7 @@ namespace brindova::bench {
 namespace {
 
 using namespace std::chrono_literals;
-using testing::countingClip;
+using test::countingClip;
 
 constexpr double heartCycle = 0.9;
 constexpr std::int16_t audible = 655; // 2 % of full scale

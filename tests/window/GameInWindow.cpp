@@ -30,7 +30,6 @@ void GameInWindow::skipIntro() const
 
 void GameInWindow::startAgain(Hands newHands)
 {
-    events.reset();
     core.reset();
     form.reset();
     randomSource = MixingRandomSource();
