@@ -101,9 +101,9 @@ TEST_F(TraceSessionTest, WaitPastTheEndOfTheVirtualClockIsABadLineAndMovesNothin
     constexpr std::int64_t last = VirtualTimers::lastTime;
     ASSERT_EQ(session.handle(ScriptCommand::wait(last - 100)), TraceSession::Outcome::Continue);
     EXPECT_EQ(run("load\nwait 100\nwait 1\nstate\n"), TraceSession::Outcome::BadInput);
-    const std::vector<testing::TraceLine> lines = testing::parseTrace(out.str());
+    const std::vector<test::TraceLine> lines = test::parseTrace(out.str());
     ASSERT_FALSE(lines.empty());
-    for (const testing::TraceLine& line : lines) {
+    for (const test::TraceLine& line : lines) {
         EXPECT_GE(line.time, last - 100) << line.item;
         EXPECT_LE(line.time, last) << line.item;
     }
