@@ -53,7 +53,7 @@ void VideoSurface::paintEvent(QPaintEvent*)
 {
     if (m_frameArrived) {
         m_frameArrived = false;
-        m_picture = imageOfVideoFrame(m_sink->videoFrame());
+        m_picture = imageOfVideoFrame(m_sink->videoFrame(), std::move(m_picture));
     }
     QPainter painter(this);
     if (m_picture.isNull()) {

@@ -2,6 +2,7 @@
 
 #include "media/IntroVideoPlayer.h"
 #include "media/SoundMixer.h"
+#include "media/VideoQueueLimit.h"
 #include "media/VideoSurface.h"
 
 #include "QtTestApplication.h"
@@ -133,6 +134,20 @@ TEST_F(QtMediaHostTest, IntroVideoShowsItsFramesAndReportsItsEndOnce)
     EXPECT_EQ(endsOfStream, 1);
     EXPECT_TRUE(surface->testAttribute(Qt::WA_TransparentForMouseEvents));
     EXPECT_EQ(linesNaming(warnings.str(), "intro.avi"), 0) << warnings.str();
+}
+
+// Qt's queues would hold some 30 decoded frames (20 MB) of the intro. The queues are found by the
+// names Qt gives their bins, so a Qt that names them otherwise shows here, not only in the memory.
+TEST_F(QtMediaHostTest, TheIntroFramesPassThroughTwoQueuesOfAFewFramesEach)
+{
+    folder.copyIn(gameMediaFile("intro.avi"), "intro.avi");
+    const int before = limitedVideoQueueCount();
+    makeHost();
+    const auto window = makeWindow();
+    players().openAndPlay(Player::MediaPlayer1, "intro.avi");
+    ASSERT_TRUE(waitUntil([&] { return host->video().surface()->showsFrame(); }, 5s));
+    // One in the surface's sink, one in the player's video output.
+    EXPECT_EQ(limitedVideoQueueCount() - before, 2);
 }
 
 // Closing the window during the intro destroys the surface while frames arrive. QWidget's

@@ -159,12 +159,17 @@ TEST(VideoFrameImage, EveryLayoutGivesTheFramesColoursInPlace)
         QVideoFrameFormat::ColorSpace space;
         QVideoFrameFormat::ColorRange range;
         const char* name;
+        // Rounding in the 8-bit samples, and stretching them in video range. libyuv's BT.709
+        // video-range matrix holds blue's coefficient in 7 bits, which darkens saturated blues
+        // by up to 12 levels and these two colours by 6.
+        int tolerance;
     };
     const Space spaces[] = {
-        {QVideoFrameFormat::ColorSpace_BT601, QVideoFrameFormat::ColorRange_Full, "BT.601 full range (Motion JPEG)"},
-        {QVideoFrameFormat::ColorSpace_BT601, QVideoFrameFormat::ColorRange_Video, "BT.601 video range"},
-        {QVideoFrameFormat::ColorSpace_BT709, QVideoFrameFormat::ColorRange_Video, "BT.709 video range"},
-        {QVideoFrameFormat::ColorSpace_Undefined, QVideoFrameFormat::ColorRange_Unknown, "unstated: BT.601 video range"},
+        {QVideoFrameFormat::ColorSpace_BT601, QVideoFrameFormat::ColorRange_Full, "BT.601 full range (Motion JPEG)", 3},
+        {QVideoFrameFormat::ColorSpace_BT601, QVideoFrameFormat::ColorRange_Video, "BT.601 video range", 3},
+        {QVideoFrameFormat::ColorSpace_BT709, QVideoFrameFormat::ColorRange_Full, "BT.709 full range", 3},
+        {QVideoFrameFormat::ColorSpace_BT709, QVideoFrameFormat::ColorRange_Video, "BT.709 video range", 6},
+        {QVideoFrameFormat::ColorSpace_Undefined, QVideoFrameFormat::ColorRange_Unknown, "unstated: BT.601 video range", 3},
     };
     // The intro's own odd width, and a tiny odd one whose lines are padded to alignment. Qt's own
     // frames of an odd height leave out the last chroma line, so the heights are even here.
@@ -188,8 +193,7 @@ TEST(VideoFrameImage, EveryLayoutGivesTheFramesColoursInPlace)
                 for (int y = 0; y < image.height(); ++y)
                     for (int x = 0; x < image.width(); ++x)
                         worst = std::max(worst, distance(image.pixel(x, y), x < source.border() ? orange : teal));
-                // Rounding in the 8-bit samples, and stretching them in video range.
-                EXPECT_LE(worst, 3);
+                EXPECT_LE(worst, space.tolerance);
             }
 }
 
@@ -204,6 +208,31 @@ TEST(VideoFrameImage, BlackAndWhiteReachTheEndsOfTheScale)
         EXPECT_EQ(image.pixel(0, 0), qRgb(0, 0, 0));
         EXPECT_EQ(image.pixel(7, 1), qRgb(255, 255, 255));
     }
+}
+
+// A video that plays on writes every frame into the picture of the frame before, but never into
+// a picture that someone else still holds.
+TEST(VideoFrameImage, AFrameIsWrittenIntoTheRecycledPictureOnlyWhenNothingElseSharesIt)
+{
+    TwoColourFrame source(Format::Format_YUV420P, QSize(8, 2), QVideoFrameFormat::ColorSpace_BT601,
+                          QVideoFrameFormat::ColorRange_Full);
+    ASSERT_TRUE(source.paint(orange, teal));
+    QImage first = imageOfVideoFrame(source.frame);
+    ASSERT_FALSE(first.isNull());
+    const uchar* memory = first.constBits();
+    const QImage second = imageOfVideoFrame(source.frame, std::move(first));
+    EXPECT_EQ(second.constBits(), memory);
+    EXPECT_LE(distance(second.pixel(0, 0), orange), 3);
+    EXPECT_LE(distance(second.pixel(7, 1), teal), 3);
+
+    QImage held(source.frame.size(), QImage::Format_RGB32);
+    held.fill(Qt::white);
+    const QImage third = imageOfVideoFrame(source.frame, held);
+    EXPECT_EQ(held.pixel(0, 0), qRgb(255, 255, 255));
+    EXPECT_LE(distance(third.pixel(0, 0), orange), 3);
+
+    const QImage ofAnotherSize(QSize(4, 2), QImage::Format_RGB32);
+    EXPECT_EQ(imageOfVideoFrame(source.frame, ofAnotherSize).size(), source.frame.size());
 }
 
 TEST(VideoFrameImage, FrameWithoutPicturesOrOfAnUnknownLayoutGivesNoPicture)
