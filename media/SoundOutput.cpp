@@ -23,6 +23,7 @@ namespace {
 constexpr std::size_t frameBytes = sizeof(std::int16_t) * SoundClip::channelCount;
 // A server that neither answers nor refuses must not hold the game's sound thread for ever.
 constexpr std::chrono::milliseconds answerTimeout = 5s;
+constexpr std::chrono::milliseconds timingInterval = 1s;
 
 std::size_t framesIn(std::chrono::milliseconds length)
 {
@@ -225,7 +226,10 @@ bool SoundOutput::makeStream()
     // Playback starts, and after an underrun starts again, as soon as any data is there: late
     // data is played late rather than dropped, and nothing is held back waiting for more.
     buffer.prebuf = static_cast<std::uint32_t>(frameBytes);
-    buffer.minreq = static_cast<std::uint32_t>(-1);
+    // The server asks for more when half the buffer has played, half as often as by its default
+    // of a quarter: each request wakes this thread and the server, and that is most of what a
+    // playing stream costs. A new sound still waits only for what is queued, at most the buffer.
+    buffer.minreq = buffer.tlength / 2 - buffer.tlength / 2 % frameBytes;
     buffer.fragsize = static_cast<std::uint32_t>(-1);
     const auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_START_CORKED | PA_STREAM_ADJUST_LATENCY
                                                       | PA_STREAM_INTERPOLATE_TIMING);
@@ -294,8 +298,10 @@ void SoundOutput::startPlaying()
     const std::size_t writable = pa_stream_writable_size(m_stream);
     if (writable != static_cast<std::size_t>(-1))
         writeMix(writable);
-    if (m_playing)
+    if (m_playing) {
         release(pa_stream_cork(m_stream, 0, nullptr, nullptr));
+        requestTiming();
+    }
 }
 
 void SoundOutput::writeMix(std::size_t bytes)
@@ -320,10 +326,20 @@ void SoundOutput::writeMix(std::size_t bytes)
         if (m_silentFrames >= m_silentFramesBeforeRest)
             rest();
     }
-    if (m_playing && !m_timingRequested) {
-        m_timingRequested = true;
-        release(pa_stream_update_timing_info(m_stream, &SoundOutput::onTimingInfo, this));
-    }
+    if (m_playing && std::chrono::steady_clock::now() - m_timingAskedAt >= timingInterval)
+        requestTiming();
+}
+
+// The latency is the server's last report: one as the stream rests, one as a sound starts and
+// one a second while it plays are plenty, where one after every write would double the
+// messages of a playing stream.
+void SoundOutput::requestTiming()
+{
+    if (m_timingRequested || !m_stream)
+        return;
+    m_timingRequested = true;
+    m_timingAskedAt = std::chrono::steady_clock::now();
+    release(pa_stream_update_timing_info(m_stream, &SoundOutput::onTimingInfo, this));
 }
 
 // All that is left in the stream is silence: it is dropped, so that the next sound is the
@@ -334,6 +350,10 @@ void SoundOutput::rest()
     m_silentFrames = 0;
     release(pa_stream_cork(m_stream, 1, nullptr, nullptr));
     release(pa_stream_flush(m_stream, nullptr, nullptr));
+    // The next sound is written into the empty stream: what it waits for is the server's own
+    // latency, which this report gives.
+    m_timingRequested = false;
+    requestTiming();
     pa_threaded_mainloop_signal(m_mainloop, 0);
 }
 
@@ -359,14 +379,6 @@ void SoundOutput::onWritable(pa_stream*, std::size_t bytes, void* self)
     output->writeMix(bytes);
 }
 
-void SoundOutput::onUnderflow(pa_stream*, void* self)
-{
-    auto* output = static_cast<SoundOutput*>(self);
-    const std::int64_t count = ++output->m_underruns;
-    if (output->m_underrunObserver)
-        output->m_underrunObserver(count);
-}
-
 void SoundOutput::onTimingInfo(pa_stream* stream, int success, void* self)
 {
     auto* output = static_cast<SoundOutput*>(self);
@@ -375,6 +387,14 @@ void SoundOutput::onTimingInfo(pa_stream* stream, int success, void* self)
     int negative = 0;
     if (success && pa_stream_get_latency(stream, &latency, &negative) == 0)
         output->m_latency = negative ? 0 : static_cast<std::int64_t>(latency);
+}
+
+void SoundOutput::onUnderflow(pa_stream*, void* self)
+{
+    auto* output = static_cast<SoundOutput*>(self);
+    const std::int64_t count = ++output->m_underruns;
+    if (output->m_underrunObserver)
+        output->m_underrunObserver(count);
 }
 
 } // namespace brindova

@@ -73,6 +73,7 @@ private:
 
     void startPlaying();
     void writeMix(std::size_t bytes);
+    void requestTiming();
     void rest();
 
     static void onContextState(pa_context* context, void* self);
@@ -94,8 +95,9 @@ private:
     int m_lastError = 0;
     // The mixer's count of plays when the server was last found missing.
     std::uint64_t m_playsAtLoss = 0;
-    bool m_timingRequested = false;
     bool m_priorityRequested = false;
+    bool m_timingRequested = false;
+    std::chrono::steady_clock::time_point m_timingAskedAt;
     UnderrunObserver m_underrunObserver;
 
     std::atomic<std::int64_t> m_latency{0};

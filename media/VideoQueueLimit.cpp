@@ -13,7 +13,8 @@ std::atomic<int> limitedQueues{0};
 
 bool isVideoBin(GstObject* bin)
 {
-    return g_str_has_prefix(GST_OBJECT_NAME(bin), "video");
+    const gchar* name = GST_OBJECT_NAME(bin);
+    return name && g_str_has_prefix(name, "video");
 }
 
 bool isQueue(GstElement* element)
