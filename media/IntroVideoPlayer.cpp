@@ -1,6 +1,6 @@
 #include "media/IntroVideoPlayer.h"
 
-#include "media/VideoQueueLimit.h"
+#include "media/IntroPipelineTuning.h"
 #include "media/VideoSurface.h"
 
 #include <QAudioDevice>
@@ -42,8 +42,8 @@ IntroVideoPlayer::~IntroVideoPlayer()
 VideoSurface* IntroVideoPlayer::createSurface(QWidget* parent)
 {
     if (!m_surface) {
-        // Before the surface: its sink brings the first of the queues.
-        limitDecodedVideoQueues();
+        // Before the surface: its sink brings the first of the video queues.
+        tuneIntroPipeline();
         m_surface = new VideoSurface(parent);
         if (m_player)
             m_player->setVideoSink(m_surface->videoSink());

@@ -2,7 +2,7 @@
 
 #include "media/IntroVideoPlayer.h"
 #include "media/SoundMixer.h"
-#include "media/VideoQueueLimit.h"
+#include "media/IntroPipelineTuning.h"
 #include "media/VideoSurface.h"
 
 #include "QtTestApplication.h"
@@ -141,13 +141,13 @@ TEST_F(QtMediaHostTest, IntroVideoShowsItsFramesAndReportsItsEndOnce)
 TEST_F(QtMediaHostTest, TheIntroFramesPassThroughTwoQueuesOfAFewFramesEach)
 {
     folder.copyIn(gameMediaFile("intro.avi"), "intro.avi");
-    const int before = limitedVideoQueueCount();
+    const int before = introPipelineTunings().videoQueues;
     makeHost();
     const auto window = makeWindow();
     players().openAndPlay(Player::MediaPlayer1, "intro.avi");
     ASSERT_TRUE(waitUntil([&] { return host->video().surface()->showsFrame(); }, 5s));
     // One in the surface's sink, one in the player's video output.
-    EXPECT_EQ(limitedVideoQueueCount() - before, 2);
+    EXPECT_EQ(introPipelineTunings().videoQueues - before, 2);
 }
 
 // Closing the window during the intro destroys the surface while frames arrive. QWidget's

@@ -1,4 +1,4 @@
-#include "media/VideoQueueLimit.h"
+#include "media/IntroPipelineTuning.h"
 
 #include <gst/gst.h>
 
@@ -9,7 +9,8 @@ namespace brindova {
 
 namespace {
 
-std::atomic<int> limitedQueues{0};
+std::atomic<int> tunedVideoQueues{0};
+std::atomic<int> tunedSoundSinks{0};
 
 bool isVideoBin(GstObject* bin)
 {
@@ -17,10 +18,10 @@ bool isVideoBin(GstObject* bin)
     return name && g_str_has_prefix(name, "video");
 }
 
-bool isQueue(GstElement* element)
+bool madeBy(GstElement* element, const char* factoryName)
 {
     GstElementFactory* factory = gst_element_get_factory(element);
-    return factory && g_strcmp0(gst_plugin_feature_get_name(GST_PLUGIN_FEATURE(factory)), "queue") == 0;
+    return factory && g_strcmp0(gst_plugin_feature_get_name(GST_PLUGIN_FEATURE(factory)), factoryName) == 0;
 }
 
 // Runs on whichever thread adds the element, before the element has seen a single buffer.
@@ -30,16 +31,21 @@ gboolean onElementAdded(GSignalInvocationHint*, guint count, const GValue* value
         return TRUE;
     auto* bin = static_cast<GstObject*>(g_value_get_object(&values[0]));
     auto* element = static_cast<GstElement*>(g_value_get_object(&values[1]));
-    if (bin && element && isVideoBin(bin) && isQueue(element)) {
-        g_object_set(element, "max-size-buffers", guint(framesPerQueue), nullptr);
-        ++limitedQueues;
+    if (!bin || !element)
+        return TRUE;
+    if (isVideoBin(bin) && madeBy(element, "queue")) {
+        g_object_set(element, "max-size-buffers", guint(framesPerVideoQueue), nullptr);
+        ++tunedVideoQueues;
+    } else if (madeBy(element, "pulsesink")) {
+        g_object_set(element, "latency-time", gint64(soundPieceMicroseconds), nullptr);
+        ++tunedSoundSinks;
     }
     return TRUE; // stays for the elements to come
 }
 
 } // namespace
 
-void limitDecodedVideoQueues()
+void tuneIntroPipeline()
 {
     static std::once_flag installed;
     std::call_once(installed, [] {
@@ -50,9 +56,9 @@ void limitDecodedVideoQueues()
     });
 }
 
-int limitedVideoQueueCount()
+IntroPipelineTunings introPipelineTunings()
 {
-    return limitedQueues.load();
+    return {tunedVideoQueues.load(), tunedSoundSinks.load()};
 }
 
 } // namespace brindova

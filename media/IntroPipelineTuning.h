@@ -1,0 +1,29 @@
+#pragma once
+
+namespace brindova {
+
+// Qt Multimedia builds the intro's GStreamer pipeline with defaults made for long videos, and
+// offers no handle on it. Two of them cost the intro most of its memory and a good part of its
+// processor time, so from the first call on they are changed as GStreamer adds the elements:
+//
+// - The decoded frames pass through two queues of Qt's (before its video output's converter,
+//   and in its sink), each of which holds up to a second or 10 MB of frames: some 30 frames and
+//   20 MB at the intro's size, for a picture that is painted the moment a frame is due. Each
+//   holds `framesPerVideoQueue` frames, plenty to keep the decoder's thread and the painting
+//   apart. They are the `queue` elements added to a bin whose name begins with "video"; the
+//   sound's queues are left as they are.
+// - PulseAudio's sink writes the sound in pieces of 10 ms, which wakes its thread and the sound
+//   server a hundred times a second. It writes pieces of `soundPieceMicroseconds`, inside the same
+//   buffer of 200 ms.
+inline constexpr unsigned framesPerVideoQueue = 3;
+inline constexpr long long soundPieceMicroseconds = 40'000;
+void tuneIntroPipeline();
+
+// How many elements have been changed so far in this process.
+struct IntroPipelineTunings {
+    int videoQueues = 0;
+    int soundSinks = 0;
+};
+IntroPipelineTunings introPipelineTunings();
+
+} // namespace brindova
