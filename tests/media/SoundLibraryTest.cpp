@@ -185,9 +185,11 @@ TEST(SoundLibraryPreloadTest, PreloadReturnsBeforeTheSoundsAreDecoded)
     // after it: the test fails on the deadline instead of hanging.
     auto preloading = std::async(std::launch::async, [&] { library.preload({"correct.mp3"}); });
     const bool returned = preloading.wait_for(10s) == std::future_status::ready;
+    // Counted before the release: after it the decoding thread may count at any moment.
+    const int decodedWhileHeld = decoded;
     release.set_value();
     ASSERT_TRUE(returned) << "preload waited for the decoding";
-    EXPECT_EQ(decoded, 0);
+    EXPECT_EQ(decodedWhileHeld, 0);
     EXPECT_NE(library.clip("correct.mp3"), nullptr);
     EXPECT_EQ(decoded, 1);
     EXPECT_NE(library.clip("correct.mp3"), nullptr);

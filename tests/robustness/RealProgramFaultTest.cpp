@@ -37,6 +37,7 @@ struct ProgramRun {
     bool finished = false;
     int exitCode = -1;
     std::string output;
+    std::string errors;
     // From the moment the window was closed to the end of the process, when it was closed.
     std::optional<std::chrono::milliseconds> closeToExit;
 };
@@ -84,9 +85,16 @@ ProgramRun runProgram(const fs::path& mediaFolder, const std::string& script,
     run.output += program.readAllStandardOutput().toStdString();
     run.exitCode = program.exitStatus() == QProcess::NormalExit ? program.exitCode() : -1;
     // Under the sanitizers a report fails the run whatever status the test expects of it.
-    const std::string errors = program.readAllStandardError().toStdString();
-    EXPECT_THAT(errors, Not(HasSubstr("Sanitizer"))) << script << "\n" << errors;
+    run.errors = program.readAllStandardError().toStdString();
+    EXPECT_THAT(run.errors, Not(HasSubstr("Sanitizer"))) << script << "\n" << run.errors;
     return run;
+}
+
+// What a failed expectation shows of a run: both its outputs, for a run that ended otherwise
+// than it should (by a signal, say) tells why only on its standard error.
+std::string described(const ProgramRun& run)
+{
+    return "standard output:\n" + run.output + "standard error:\n" + run.errors;
 }
 
 std::string bytesOf(const fs::path& file)
@@ -121,7 +129,7 @@ std::string resultOf(const ProgramRun& run, const std::optional<resultcoder::Key
 void expectResultReached(const ProgramRun& run)
 {
     ASSERT_TRUE(run.finished);
-    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(run.exitCode, 0) << described(run);
     EXPECT_THAT(run.output, Not(HasSubstr("message:")));
     EXPECT_THAT(resultOf(run), ::testing::MatchesRegex("p: [0-9]+ [0-9]+")) << run.output;
 }
@@ -217,7 +225,7 @@ TEST(RealProgramKeySetting, AGoodKeyFileSignsTheResultShown)
         environment.insert(QStringLiteral("BRINDOVA_RESULT_KEY_FILE"), QString::fromStdString((folder.path() / "result.key").string()));
     });
     ASSERT_TRUE(run.finished);
-    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(run.exitCode, 0) << described(run);
     EXPECT_THAT(resultOf(run, resultcoder::Key::fromHex(hex)), ::testing::MatchesRegex("p: [0-9]+ [0-9]+")) << run.output;
     EXPECT_THAT(resultOf(run), HasSubstr("no valid code")) << "a signed code needs its key";
 }
@@ -306,7 +314,7 @@ TEST_P(ClosingTheWindow, EndsTheRunAtOnceWithSuccessAndNoMessage)
     copyGameMedia(folder.path());
     const ProgramRun run = runProgram(folder.path(), std::string("close-in-") + GetParam());
     ASSERT_TRUE(run.finished);
-    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.exitCode, 0) << described(run);
     EXPECT_THAT(run.output, HasSubstr(std::string("closing in ") + GetParam()));
     // Closed, the window lets nothing more run: every timer stopped.
     EXPECT_THAT(run.output, HasSubstr("timers running after close: 0"));
