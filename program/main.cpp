@@ -1,5 +1,6 @@
 #include "core/MixingRandomSource.h"
 #include "core/ResultCoder.h"
+#include "media/ProcessEnd.h"
 #include "media/QtMediaHost.h"
 #include "resultcoder/Coder.h"
 #include "resultcoder/Error.h"
@@ -19,7 +20,9 @@
 #include <memory>
 #include <string>
 
-int main(int argc, char** argv)
+namespace {
+
+int runGame(int argc, char** argv)
 {
     const std::unique_ptr<QApplication> application = brindova::openApplication(argc, argv);
     const std::unique_ptr<QTranslator> qtTexts = brindova::qtTranslationsInRussian();
@@ -44,4 +47,12 @@ int main(int argc, char** argv)
         brindova::FatalErrorMessage().report(std::string("не удалось загрузить картинки фигур: ") + error.what());
         return EXIT_FAILURE;
     }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // Every part of the game has gone when runGame returns.
+    brindova::endProcess(runGame(argc, argv));
 }

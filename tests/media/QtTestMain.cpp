@@ -1,3 +1,5 @@
+#include "media/ProcessEnd.h"
+
 #include <QApplication>
 
 #include <gtest/gtest.h>
@@ -25,5 +27,6 @@ int main(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
     ::testing::AddGlobalTestEnvironment(new QtApplicationEnvironment(argc, argv));
-    return RUN_ALL_TESTS();
+    // The players' tests make Qt's audio outputs, whose teardown at exit can abort the run.
+    brindova::endProcess(RUN_ALL_TESTS());
 }

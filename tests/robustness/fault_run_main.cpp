@@ -13,6 +13,7 @@
 #include "core/ResultCoder.h"
 #include "core/TimeOfDay.h"
 #include "media/MediaFileLocator.h"
+#include "media/ProcessEnd.h"
 #include "media/QtMediaHost.h"
 #include "resultcoder/Coder.h"
 #include "resultcoder/Error.h"
@@ -166,7 +167,7 @@ void run(Form1& form, VirtualTimerBank& timers, const std::string& script, const
 
 } // namespace
 
-int main(int argc, char** argv)
+int runProgram(int argc, char** argv)
 {
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -205,4 +206,10 @@ int main(int argc, char** argv)
     return playGame({timers, media, pictures, resultCoders, timeOfDay, randomSource}, [&](Form1& form) {
         QTimer::singleShot(0, &form, [&] { run(form, timers, script, faultShown); });
     });
+}
+
+int main(int argc, char** argv)
+{
+    // Ends as the program does.
+    endProcess(runProgram(argc, argv));
 }
