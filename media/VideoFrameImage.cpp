@@ -77,9 +77,23 @@ bool convertPacked(const QVideoFrame& frame, const YuvConstants* matrix, Target 
                   == 0;
 }
 
-// Writes the mapped frame into `picture`; false for a layout it does not know or planes too
-// short for the frame's size.
-bool convertMapped(const QVideoFrame& frame, QImage& picture)
+bool isYuv(QVideoFrameFormat::PixelFormat format)
+{
+    switch (format) {
+    case QVideoFrameFormat::Format_YUV420P:
+    case QVideoFrameFormat::Format_YV12:
+    case QVideoFrameFormat::Format_YUV422P:
+    case QVideoFrameFormat::Format_NV12:
+    case QVideoFrameFormat::Format_NV21:
+    case QVideoFrameFormat::Format_YUYV:
+    case QVideoFrameFormat::Format_UYVY:
+    case QVideoFrameFormat::Format_Y8: return true;
+    default: return false;
+    }
+}
+
+// Writes the mapped YUV frame into `picture`; false for planes too short for the frame's size.
+bool convertYuv(const QVideoFrame& frame, QImage& picture)
 {
     const int width = frame.width();
     const int height = frame.height();
@@ -163,20 +177,23 @@ QImage imageOfMapped(const QVideoFrame& frame, QImage recycled)
     default: break;
     }
 
-    const QImage::Format rgb = QVideoFrameFormat::imageFormatFromPixelFormat(frame.pixelFormat());
-    if (rgb != QImage::Format_Invalid) {
-        const int bytesPerPixel = QImage::toPixelFormat(rgb).bitsPerPixel() / 8;
-        if (!planesHold(frame, bytesPerPixel * width, 0, 0, 0))
+    // Grey (Y8) is luma, in video range unless the frame says otherwise, not a grey picture.
+    if (isYuv(frame.pixelFormat())) {
+        QImage picture = pictureFor(frame, std::move(recycled));
+        if (picture.isNull() || !convertYuv(frame, picture))
             return {};
-        // The wrapped picture borrows the frame's memory, which goes when the frame is unmapped.
-        const QImage wrapped(frame.bits(0), frame.width(), frame.height(), frame.bytesPerLine(0), rgb);
-        return rgb == QImage::Format_RGB32 ? wrapped.copy() : wrapped.convertToFormat(QImage::Format_RGB32);
+        return picture;
     }
 
-    QImage picture = pictureFor(frame, std::move(recycled));
-    if (picture.isNull() || !convertMapped(frame, picture))
+    const QImage::Format rgb = QVideoFrameFormat::imageFormatFromPixelFormat(frame.pixelFormat());
+    if (rgb == QImage::Format_Invalid)
         return {};
-    return picture;
+    const int bytesPerPixel = QImage::toPixelFormat(rgb).bitsPerPixel() / 8;
+    if (!planesHold(frame, bytesPerPixel * width, 0, 0, 0))
+        return {};
+    // The wrapped picture borrows the frame's memory, which goes when the frame is unmapped.
+    const QImage wrapped(frame.bits(0), frame.width(), frame.height(), frame.bytesPerLine(0), rgb);
+    return rgb == QImage::Format_RGB32 ? wrapped.copy() : wrapped.convertToFormat(QImage::Format_RGB32);
 }
 
 } // namespace

@@ -235,6 +235,32 @@ TEST(VideoFrameImage, AFrameIsWrittenIntoTheRecycledPictureOnlyWhenNothingElseSh
     EXPECT_EQ(imageOfVideoFrame(source.frame, ofAnotherSize).size(), source.frame.size());
 }
 
+// A grey frame is a frame of luma alone: in video range its black is 16 and its white 235.
+TEST(VideoFrameImage, GreyFramesAreLumaInTheRangeTheyState)
+{
+    struct Case {
+        QVideoFrameFormat::ColorRange range;
+        uchar black;
+        uchar white;
+    };
+    for (const Case& each : {Case{QVideoFrameFormat::ColorRange_Video, 16, 235},
+                             Case{QVideoFrameFormat::ColorRange_Full, 0, 255}}) {
+        SCOPED_TRACE(each.range == QVideoFrameFormat::ColorRange_Full ? "full range" : "video range");
+        QVideoFrameFormat format(QSize(4, 2), Format::Format_Y8);
+        format.setColorRange(each.range);
+        QVideoFrame frame(format);
+        ASSERT_TRUE(frame.map(QVideoFrame::WriteOnly));
+        for (int y = 0; y < 2; ++y)
+            for (int x = 0; x < 4; ++x)
+                frame.bits(0)[y * frame.bytesPerLine(0) + x] = x < 2 ? each.black : each.white;
+        frame.unmap();
+        const QImage image = imageOfVideoFrame(frame);
+        ASSERT_FALSE(image.isNull());
+        EXPECT_LE(distance(image.pixel(0, 0), {0, 0, 0}), 1);
+        EXPECT_LE(distance(image.pixel(3, 1), {255, 255, 255}), 1);
+    }
+}
+
 TEST(VideoFrameImage, FrameWithoutPicturesOrOfAnUnknownLayoutGivesNoPicture)
 {
     EXPECT_TRUE(imageOfVideoFrame(QVideoFrame()).isNull());
