@@ -379,6 +379,14 @@ void SoundOutput::onWritable(pa_stream*, std::size_t bytes, void* self)
     output->writeMix(bytes);
 }
 
+void SoundOutput::onUnderflow(pa_stream*, void* self)
+{
+    auto* output = static_cast<SoundOutput*>(self);
+    const std::int64_t count = ++output->m_underruns;
+    if (output->m_underrunObserver)
+        output->m_underrunObserver(count);
+}
+
 void SoundOutput::onTimingInfo(pa_stream* stream, int success, void* self)
 {
     auto* output = static_cast<SoundOutput*>(self);
@@ -387,14 +395,6 @@ void SoundOutput::onTimingInfo(pa_stream* stream, int success, void* self)
     int negative = 0;
     if (success && pa_stream_get_latency(stream, &latency, &negative) == 0)
         output->m_latency = negative ? 0 : static_cast<std::int64_t>(latency);
-}
-
-void SoundOutput::onUnderflow(pa_stream*, void* self)
-{
-    auto* output = static_cast<SoundOutput*>(self);
-    const std::int64_t count = ++output->m_underruns;
-    if (output->m_underrunObserver)
-        output->m_underrunObserver(count);
 }
 
 } // namespace brindova

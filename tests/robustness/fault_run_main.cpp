@@ -165,8 +165,6 @@ void run(Form1& form, VirtualTimerBank& timers, const std::string& script, const
     std::cout << "timers running after close: " << runningTimers(timers) << std::endl;
 }
 
-} // namespace
-
 int runProgram(int argc, char** argv)
 {
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
@@ -207,6 +205,8 @@ int runProgram(int argc, char** argv)
         QTimer::singleShot(0, &form, [&] { run(form, timers, script, faultShown); });
     });
 }
+
+} // namespace
 
 int main(int argc, char** argv)
 {
