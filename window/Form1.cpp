@@ -209,10 +209,10 @@ void Form1::deliver(const std::function<void(GameEvents&)>& event)
         event(*m_game);
     } catch (const std::exception& error) {
         halt();
-        m_fatalErrors.report(error.what());
+        m_fatalErrors.report(describedForPlayer(error));
     } catch (...) {
         halt();
-        m_fatalErrors.report("неизвестная ошибка");
+        m_fatalErrors.report("непредвиденная ошибка");
     }
 }
 

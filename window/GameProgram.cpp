@@ -1,5 +1,6 @@
 #include "window/GameProgram.h"
 
+#include "core/ExplainedFault.h"
 #include "core/GameCore.h"
 #include "window/FatalError.h"
 #include "window/Form1.h"
@@ -28,7 +29,7 @@ int playGame(const GameParts& parts, const std::function<void(Form1&)>& whenShow
         const int status = QApplication::exec();
         return fatalErrors.happened() ? EXIT_FAILURE : status;
     } catch (const std::exception& error) {
-        fatalErrors.report(std::string("не удалось создать окно игры: ") + error.what());
+        fatalErrors.report(ExplainedFault("не удалось создать окно игры", error.what()).what());
         return EXIT_FAILURE;
     }
 }
