@@ -23,6 +23,7 @@ int playGame(const GameParts& parts, const std::function<void(Form1&)>& whenShow
         form.start(core);
         if (fatalErrors.happened())
             return EXIT_FAILURE;
+        form.fitToScreen();
         form.show();
         if (whenShown)
             whenShown(form);
