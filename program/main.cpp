@@ -1,10 +1,9 @@
+#include "core/ExplainedFault.h"
 #include "core/MixingRandomSource.h"
 #include "core/ResultCoder.h"
 #include "media/ProcessEnd.h"
 #include "media/QtMediaHost.h"
-#include "resultcoder/Coder.h"
-#include "resultcoder/Error.h"
-#include "resultcoder/Key.h"
+#include "program/ResultCoding.h"
 #include "window/FatalError.h"
 #include "window/GameProgram.h"
 #include "window/ProgramStart.h"
@@ -28,23 +27,19 @@ int runGame(int argc, char** argv)
     const std::unique_ptr<QTranslator> qtTexts = brindova::qtTranslationsInRussian();
     if (qtTexts)
         QApplication::installTranslator(qtTexts.get());
-    // A key setting that cannot sign would lose the result after a whole game: refuse to start.
-    try {
-        brindova::resultcoder::checkKeySetting();
-    } catch (const brindova::resultcoder::KeyError& fault) {
-        brindova::FatalErrorMessage().report(fault.what());
+    brindova::FatalErrorMessage keyFault;
+    if (brindova::refusedForTheKeySetting(keyFault))
         return EXIT_FAILURE;
-    }
     brindova::QtTimerBank timers;
     brindova::QtMediaHost media;
-    brindova::ResultCoderFactoryOf<brindova::resultcoder::Coder> resultCoders;
+    brindova::ResultCoderFactoryOf<brindova::ExplainedResultCoder> resultCoders;
     brindova::SystemTimeOfDay timeOfDay;
     brindova::MixingRandomSource randomSource;
     try {
         const brindova::FigureStore pictures(application->devicePixelRatio());
         return brindova::playGame({timers, media, pictures, resultCoders, timeOfDay, randomSource});
     } catch (const std::exception& error) {
-        brindova::FatalErrorMessage().report(std::string("не удалось загрузить картинки фигур: ") + error.what());
+        brindova::FatalErrorMessage().report(brindova::ExplainedFault("не удалось загрузить картинки фигур", error.what()).what());
         return EXIT_FAILURE;
     }
 }

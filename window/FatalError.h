@@ -1,5 +1,6 @@
 #pragma once
 
+#include <exception>
 #include <string>
 
 namespace brindova {
@@ -8,11 +9,18 @@ namespace brindova {
 class FatalErrorReport {
 public:
     virtual ~FatalErrorReport() = default;
+    // `fault` is the player's text: Russian, with any technical detail in parentheses.
     virtual void report(const std::string& fault) = 0;
 };
 
-// Tells the player which fault stopped the game, in a message box, then ends the program with
-// a failure status: at once if the event loop runs, else when `happened()` is looked at.
+// The player's text for an error: an ExplainedFault as it stands; any other error named in Russian
+// by its kind, its own (English) message following in parentheses.
+std::string describedForPlayer(const std::exception& error);
+
+// Tells the player which fault stopped the game, in a message box that its button, Return and
+// Escape all close, and writes the same on standard error for whoever reads the machine's logs;
+// then ends the program with a failure status: at once if the event loop runs, else when
+// `happened()` is looked at.
 class FatalErrorMessage : public FatalErrorReport {
 public:
     void report(const std::string& fault) override;

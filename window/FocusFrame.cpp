@@ -2,6 +2,9 @@
 
 #include <QPainter>
 
+#include <algorithm>
+#include <cmath>
+
 namespace brindova {
 
 FocusFrame::FocusFrame(QWidget* panel) : QWidget(panel)
@@ -13,8 +16,17 @@ FocusFrame::FocusFrame(QWidget* panel) : QWidget(panel)
 
 void FocusFrame::surround(const QWidget& image)
 {
-    const int margin = gap + thickness;
+    m_image = &image;
+    const qreal scale = static_cast<qreal>(image.width()) / imageSide;
+    m_thickness = std::max(1, static_cast<int>(std::lround(thickness * scale)));
+    const int margin = std::max(1, static_cast<int>(std::lround(gap * scale))) + m_thickness;
     setGeometry(image.geometry().adjusted(-margin, -margin, margin, margin));
+}
+
+void FocusFrame::follow()
+{
+    if (m_image)
+        surround(*m_image);
 }
 
 void FocusFrame::paintEvent(QPaintEvent*)
@@ -23,10 +35,10 @@ void FocusFrame::paintEvent(QPaintEvent*)
     const QColor white(255, 255, 255);
     const int width = this->width();
     const int height = this->height();
-    painter.fillRect(0, 0, width, thickness, white);
-    painter.fillRect(0, height - thickness, width, thickness, white);
-    painter.fillRect(0, thickness, thickness, height - 2 * thickness, white);
-    painter.fillRect(width - thickness, thickness, thickness, height - 2 * thickness, white);
+    painter.fillRect(0, 0, width, m_thickness, white);
+    painter.fillRect(0, height - m_thickness, width, m_thickness, white);
+    painter.fillRect(0, m_thickness, m_thickness, height - 2 * m_thickness, white);
+    painter.fillRect(width - m_thickness, m_thickness, m_thickness, height - 2 * m_thickness, white);
 }
 
 } // namespace brindova

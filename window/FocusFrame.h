@@ -1,25 +1,34 @@
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 
 namespace brindova {
 
 // The keyboard's mark in the answer grid: a white ring drawn on the panel around one image, a
 // few pixels clear of it, so the picture inside is never touched. It lies beneath the images
-// and lets every click through.
+// and lets every click through. Its gap and thickness scale with the image.
 class FocusFrame : public QWidget {
+    Q_OBJECT
 public:
     explicit FocusFrame(QWidget* panel);
 
     // Rings `image`, a sibling of the frame.
     void surround(const QWidget& image);
+    // Rings the same image again, after the window was laid out anew.
+    void follow();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // At the answer image's own size of 36 px.
     static constexpr int gap = 3;
     static constexpr int thickness = 2;
+    static constexpr int imageSide = 36;
+
+    QPointer<const QWidget> m_image;
+    int m_thickness = thickness;
 };
 
 } // namespace brindova

@@ -4,6 +4,7 @@
 #include "core/GameEvents.h"
 #include "core/WindowStartState.h"
 #include "window/FatalError.h"
+#include "window/FocusFrame.h"
 #include "window/ImageWidget.h"
 #include "window/KeyboardPlay.h"
 #include "window/LabelWidget.h"
@@ -15,6 +16,7 @@
 #include "window/ShapeWidget.h"
 #include "window/TimerBank.h"
 #include "window/WindowFonts.h"
+#include "window/WindowLayout.h"
 #include "window/figures/FigureStore.h"
 
 #include <QCloseEvent>
@@ -53,6 +55,34 @@ QString indexed(const char* name, int index)
     return QStringLiteral("%1(%2)").arg(QLatin1String(name)).arg(index);
 }
 
+constexpr int dialogFontPixels = 11;
+
+QFont fontAt(WindowLayout::Typeface typeface, int pixels, bool bold, qreal scale)
+{
+    const int size = WindowLayout::scaled(pixels, scale);
+    const QFont::Weight weight = bold ? QFont::Bold : QFont::Normal;
+    switch (typeface) {
+    case WindowLayout::Typeface::arial: return WindowFonts::arial(size, weight);
+    case WindowLayout::Typeface::msSansSerif: return WindowFonts::msSansSerif(size, weight);
+    case WindowLayout::Typeface::none:
+    case WindowLayout::Typeface::dialog: break;
+    }
+    QFont font = WindowFonts::dialog();
+    font.setPixelSize(size);
+    return font;
+}
+
+QFont fontOf(std::string_view name)
+{
+    const WindowLayout::Place& place = WindowLayout::place(name);
+    return fontAt(place.typeface, place.fontPixels, place.bold, 1.0);
+}
+
+QRect placeOf(std::string_view name)
+{
+    return WindowLayout::place(name).geometry;
+}
+
 } // namespace
 
 Form1::Form1(TimerBank& timers, MediaHost& media, const FigureStore& pictures, FatalErrorReport& fatalErrors)
@@ -64,7 +94,7 @@ Form1::Form1(TimerBank& timers, MediaHost& media, const FigureStore& pictures, F
     setObjectName(QStringLiteral("Form1"));
     // The window keeps the platform's generic icon: the game has none of its own.
     setWindowTitle(QStringLiteral("Brindova"));
-    setFixedSize(741, 597);
+    setFixedSize(WindowLayout::clientArea);
     setAutoFillBackground(true);
     QPalette colors = palette();
     colors.setColor(QPalette::Window, black);
@@ -87,6 +117,33 @@ Form1::Form1(TimerBank& timers, MediaHost& media, const FigureStore& pictures, F
     centreOnScreen(*this);
 }
 
+void Form1::fitToScreen()
+{
+    fitAndCentreOnScreen(*this, WindowLayout::clientArea, [this](qreal scale) { setLayoutScale(scale); });
+}
+
+void Form1::setLayoutScale(qreal scale)
+{
+    if (scale == m_layoutScale)
+        return;
+    m_layoutScale = scale;
+    setFixedSize(WindowLayout::scaled(QRect(QPoint(0, 0), WindowLayout::clientArea), scale).size());
+    setFont(fontAt(WindowLayout::Typeface::dialog, dialogFontPixels, false, scale));
+    for (const WindowLayout::Place& place : WindowLayout::places) {
+        QWidget* widget = findChild<QWidget*>(QString::fromLatin1(place.name.data(), static_cast<qsizetype>(place.name.size())));
+        widget->setGeometry(WindowLayout::scaled(place.geometry, scale));
+        if (place.typeface != WindowLayout::Typeface::none)
+            widget->setFont(fontAt(place.typeface, place.fontPixels, place.bold, scale));
+    }
+    for (int slot = 0; slot < slotCount; ++slot)
+        m_figure[static_cast<std::size_t>(slot)]->setGeometry(WindowLayout::scaled(WindowLayout::figureBox(slot), scale));
+    for (FigureCode code = 0; code < figureCodeCount; ++code)
+        m_image1[static_cast<std::size_t>(code)]->setGeometry(WindowLayout::scaled(WindowLayout::answerImage(code), scale));
+    if (auto* ring = findChild<FocusFrame*>())
+        ring->follow();
+    refreshPictures();
+}
+
 Form1::~Form1()
 {
     m_timers.setTickHandler({});
@@ -95,10 +152,10 @@ Form1::~Form1()
 
 void Form1::buildClockAndScore()
 {
-    m_shape2 = new ShapeWidget(ShapeWidget::Kind::Circle, darkGrey, black, QRect(616, 434, 57, 50), this);
-    m_label2 = new LabelWidget(startCaption(Label::Label2), WindowFonts::msSansSerif(18, QFont::Bold), white, QRect(609, 448, 71, 29), this);
-    m_shape1 = new ShapeWidget(ShapeWidget::Kind::Rectangle, navy, cyan, QRect(588, 511, 120, 50), this);
-    m_trueans = new LabelWidget(startCaption(Label::trueans), WindowFonts::msSansSerif(32, QFont::Bold), white, QRect(588, 518, 120, 36), this);
+    m_shape2 = new ShapeWidget(ShapeWidget::Kind::Circle, darkGrey, black, placeOf("Shape2"), this);
+    m_label2 = new LabelWidget(startCaption(Label::Label2), fontOf("Label2"), white, placeOf("Label2"), this);
+    m_shape1 = new ShapeWidget(ShapeWidget::Kind::Rectangle, navy, cyan, placeOf("Shape1"), this);
+    m_trueans = new LabelWidget(startCaption(Label::trueans), fontOf("trueans"), white, placeOf("trueans"), this);
     m_shape2->setObjectName(QStringLiteral("Shape2"));
     m_label2->setObjectName(QStringLiteral("Label2"));
     m_shape1->setObjectName(QStringLiteral("Shape1"));
@@ -107,16 +164,15 @@ void Form1::buildClockAndScore()
 
 void Form1::buildRoundControls()
 {
-    m_label3 = new LabelWidget(startCaption(Label::Label3), WindowFonts::arial(160, QFont::Normal), white, QRect(175, 203, 421, 169), this);
+    m_label3 = new LabelWidget(startCaption(Label::Label3), fontOf("Label3"), white, placeOf("Label3"), this);
     m_label3->setObjectName(QStringLiteral("Label3"));
-    m_label1 = new LabelWidget(startCaption(Label::Label1), WindowFonts::arial(24, QFont::Bold), white,
-                               QRect(14, 252, 624, 71), this);
+    m_label1 = new LabelWidget(startCaption(Label::Label1), fontOf("Label1"), white, placeOf("Label1"), this);
     m_label1->setObjectName(QStringLiteral("Label1"));
 
     // Frame 0 is the same all-black picture for every figure.
-    const QPixmap frame0 = m_pictures.picture(1, 0, devicePixelRatioF());
+    const QPixmap frame0 = m_pictures.picture(1, 0, devicePixelRatioF(), FigureStore::pictureSize);
     for (int slot = 0; slot < slotCount; ++slot) {
-        auto* box = new PictureBox(QRect(14 + 119 * slot, 105, 120, 120), this);
+        auto* box = new PictureBox(WindowLayout::figureBox(slot), this);
         box->setObjectName(indexed("figure", slot));
         box->setPicture(frame0);
         m_figure[static_cast<std::size_t>(slot)] = box;
@@ -124,17 +180,16 @@ void Form1::buildRoundControls()
 
     m_command1 = new QPushButton(QStringLiteral("Вопрос"), this);
     m_command1->setObjectName(QStringLiteral("Command1"));
-    m_command1->setGeometry(14, 238, 715, 71);
-    m_command1->setFont(WindowFonts::dialog());
+    m_command1->setGeometry(placeOf("Command1"));
+    m_command1->setFont(fontOf("Command1"));
 }
 
 void Form1::buildAnswerGrid()
 {
-    m_frame1 = new PanelWidget(black, QRect(14, 336, 302, 232), this);
+    m_frame1 = new PanelWidget(black, placeOf("Frame1"), this);
     m_frame1->setObjectName(QStringLiteral("Frame1"));
-    // Each column holds one colour, each row one shape.
     for (FigureCode code = 0; code < figureCodeCount; ++code) {
-        const QRect place(35 + 63 * colorOf(code), 28 + 49 * shapeOf(code), 36, 36);
+        const QRect place = WindowLayout::answerImage(code);
         auto* image = new ImageWidget(m_pictures.answerIcon(code, devicePixelRatioF()), place, m_frame1);
         image->setObjectName(indexed("Image1", code));
         m_image1[static_cast<std::size_t>(code)] = image;
@@ -143,20 +198,20 @@ void Form1::buildAnswerGrid()
     // The frame of the hidden picture store; the pictures themselves live in the FigureStore.
     m_frame2 = new QGroupBox(QStringLiteral("Frame2"), this);
     m_frame2->setObjectName(QStringLiteral("Frame2"));
-    m_frame2->setGeometry(602, 588, 463, 428);
+    m_frame2->setGeometry(placeOf("Frame2"));
     m_frame2->hide();
 }
 
 void Form1::buildIntroPanel()
 {
     // The panel reaches 21 px past the window's left edge.
-    m_frame3 = new PanelWidget(black, QRect(-21, 0, 764, 617), this);
+    m_frame3 = new PanelWidget(black, placeOf("Frame3"), this);
     m_frame3->setObjectName(QStringLiteral("Frame3"));
 
     m_text1 = new QLineEdit(QString::fromLatin1(text1AtStart.data(), static_cast<qsizetype>(text1AtStart.size())), m_frame3);
     m_text1->setObjectName(QStringLiteral("Text1"));
-    m_text1->setGeometry(84, 252, 603, 37);
-    m_text1->setFont(WindowFonts::arial(24, QFont::Bold));
+    m_text1->setGeometry(placeOf("Text1"));
+    m_text1->setFont(fontOf("Text1"));
     // The player may select and copy the result code, but not change it.
     m_text1->setReadOnly(true);
     QPalette textColors = m_text1->palette();
@@ -164,12 +219,12 @@ void Form1::buildIntroPanel()
     textColors.setColor(QPalette::Text, black);
     m_text1->setPalette(textColors);
 
-    m_label4 = new LabelWidget(QStringLiteral("SKIP"), WindowFonts::msSansSerif(13, QFont::Bold), grey, QRect(658, 574, 85, 22), m_frame3);
+    m_label4 = new LabelWidget(QStringLiteral("SKIP"), fontOf("Label4"), grey, placeOf("Label4"), m_frame3);
     m_label4->setObjectName(QStringLiteral("Label4"));
 
     m_mediaPlayer1 = m_media.createVideoSurface(this);
     m_mediaPlayer1->setObjectName(QStringLiteral("MediaPlayer1"));
-    m_mediaPlayer1->setGeometry(0, 0, 743, 575);
+    m_mediaPlayer1->setGeometry(placeOf("MediaPlayer1"));
     m_mediaPlayer1->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_mediaPlayer1->raise();
 }
@@ -209,10 +264,10 @@ void Form1::deliver(const std::function<void(GameEvents&)>& event)
         event(*m_game);
     } catch (const std::exception& error) {
         halt();
-        m_fatalErrors.report(error.what());
+        m_fatalErrors.report(describedForPlayer(error));
     } catch (...) {
         halt();
-        m_fatalErrors.report("неизвестная ошибка");
+        m_fatalErrors.report("непредвиденная ошибка");
     }
 }
 
@@ -243,10 +298,13 @@ void Form1::refreshPictures()
     const qreal ratio = devicePixelRatioF();
     for (int slot = 0; slot < slotCount; ++slot) {
         const ShownFrame& shown = m_shownFrames[static_cast<std::size_t>(slot)];
-        m_figure[static_cast<std::size_t>(slot)]->setPicture(m_pictures.picture(shown.pictureArray, shown.element, ratio));
+        PictureBox* box = m_figure[static_cast<std::size_t>(slot)];
+        box->setPicture(m_pictures.picture(shown.pictureArray, shown.element, ratio, box->width()));
     }
-    for (FigureCode code = 0; code < figureCodeCount; ++code)
-        m_image1[static_cast<std::size_t>(code)]->setPicture(m_pictures.answerIcon(code, ratio));
+    for (FigureCode code = 0; code < figureCodeCount; ++code) {
+        ImageWidget* image = m_image1[static_cast<std::size_t>(code)];
+        image->setPicture(m_pictures.answerIcon(code, ratio, image->width()));
+    }
 }
 
 QWidget* Form1::widgetOf(Control control) const
@@ -313,7 +371,8 @@ void Form1::copyPicture(int figureBox, int pictureArray, int element)
 {
     if (figureBox < 0 || figureBox >= slotCount)
         throw std::out_of_range("no figure box figure(" + std::to_string(figureBox) + ")");
-    m_figure[static_cast<std::size_t>(figureBox)]->setPicture(m_pictures.picture(pictureArray, element, devicePixelRatioF()));
+    PictureBox* box = m_figure[static_cast<std::size_t>(figureBox)];
+    box->setPicture(m_pictures.picture(pictureArray, element, devicePixelRatioF(), box->width()));
     m_shownFrames[static_cast<std::size_t>(figureBox)] = {pictureArray, element};
 }
 

@@ -36,6 +36,14 @@ public:
     // before the window is first shown.
     void start(GameEvents& game);
 
+    // Lays the whole window out at `scale` of its own size, uniformly: every control's place and
+    // size, its text and its pictures (drawn afresh for the new size, not stretched). 1 at first.
+    void setLayoutScale(qreal scale);
+    qreal layoutScale() const { return m_layoutScale; }
+    // Scales the window down where it does not fit its screen, frame included, so that every
+    // control can be seen and clicked, and centres it there.
+    void fitToScreen();
+
     using QWidget::setVisible;
     void setVisible(Control control, bool shown) override;
     std::string caption(Label label) override;
@@ -75,6 +83,7 @@ private:
     FatalErrorReport& m_fatalErrors;
     GameEvents* m_game = nullptr;
     bool m_halted = false;
+    qreal m_layoutScale = 1.0;
 
     QWidget* m_frame1 = nullptr;
     QWidget* m_frame2 = nullptr;

@@ -1,5 +1,6 @@
 #include "window/GameProgram.h"
 
+#include "core/ExplainedFault.h"
 #include "core/GameCore.h"
 #include "window/FatalError.h"
 #include "window/Form1.h"
@@ -22,13 +23,14 @@ int playGame(const GameParts& parts, const std::function<void(Form1&)>& whenShow
         form.start(core);
         if (fatalErrors.happened())
             return EXIT_FAILURE;
+        form.fitToScreen();
         form.show();
         if (whenShown)
             whenShown(form);
         const int status = QApplication::exec();
         return fatalErrors.happened() ? EXIT_FAILURE : status;
     } catch (const std::exception& error) {
-        fatalErrors.report(std::string("не удалось создать окно игры: ") + error.what());
+        fatalErrors.report(ExplainedFault("не удалось создать окно игры", error.what()).what());
         return EXIT_FAILURE;
     }
 }

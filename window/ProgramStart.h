@@ -1,8 +1,10 @@
 #pragma once
 
+#include <QMargins>
 #include <QRect>
 #include <QSize>
 
+#include <functional>
 #include <memory>
 
 class QApplication;
@@ -31,5 +33,14 @@ QRect openingFrame(QSize frameSize, const QRect& available);
 // Opens the window centred on its screen, frame included. The window manager adds the frame only
 // once the window is on screen, so the window moves again then, once.
 void centreOnScreen(QWidget& window);
+
+// The largest scale, up to 1, at which a window whose client area is `clientArea` at scale 1
+// fits with its frame's margins `frame` (which do not scale) in the free area `available`.
+qreal fittingScale(QSize clientArea, const QMargins& frame, const QRect& available);
+
+// Lays `window` out at the scale at which it fits its screen, frame included (by `applyScale`),
+// and centres it there. The frame's margins are known only once the window manager has framed the
+// window on screen, so it is fitted and centred again then, once.
+void fitAndCentreOnScreen(QWidget& window, QSize clientArea, const std::function<void(qreal)>& applyScale);
 
 } // namespace brindova

@@ -1,6 +1,7 @@
 #include "core/GameClock.h"
 
 #include "core/CaptionNumber.h"
+#include "core/ExplainedFault.h"
 #include "core/RoundGenerator.h"
 
 #include <stdexcept>
@@ -59,13 +60,20 @@ void GameClock::endGame()
 
     // Only the clock and the heartbeat stop: the rounds go on under the result panel, which
     // covers the Question button and the answer grid, so they come to rest there.
-    std::unique_ptr<ResultCoder> coder = m_resultCoders.create();
-    if (!coder)
-        throw std::runtime_error("the result coder could not be created");
     const std::string resultText =
         "p: " + window.caption(Label::trueans) + " " + std::to_string(m_context.state.roundNo.value());
-    window.setText(coder->MakeCode(resultText));
-    coder.reset();
+    std::string code;
+    try {
+        std::unique_ptr<ResultCoder> coder = m_resultCoders.create();
+        if (!coder)
+            throw std::runtime_error("the result coder could not be created");
+        code = coder->MakeCode(resultText);
+    } catch (const ExplainedFault&) {
+        throw;
+    } catch (const std::exception& fault) {
+        throw ExplainedFault("не удалось составить код результата", fault.what());
+    }
+    window.setText(code);
 
     window.setVisible(Control::Frame3, true);
     window.setVisible(Control::Text1, true);

@@ -156,6 +156,40 @@ TEST_F(FigureStoreTest, StoreForNormalScreensServesNormalPicturesAtEveryRatio)
     EXPECT_EQ(normalOnly.answerIcon(3, 2.0).size(), QSize(36, 36));
 }
 
+// See issue 26: a window scaled down to fit its screen gets its pictures drawn for their new
+// size, from the artwork of its density, smoothly, so they are shown unscaled.
+TEST_F(FigureStoreTest, PicturesForAScaledWindowAreTheArtworkScaledSmoothlyToTheirSize)
+{
+    struct Size {
+        qreal ratio;
+        int side;
+        const char* artwork;
+    };
+    for (const Size& size : {Size{1.0, 96, ".png"}, Size{2.0, 96, "@2x.png"}, Size{1.5, 103, "@2x.png"}, Size{1.0, 58, ".png"}}) {
+        SCOPED_TRACE("side " + std::to_string(size.side) + " at ratio " + std::to_string(size.ratio));
+        const int device = static_cast<int>(std::lround(size.side * size.ratio));
+        const QImage expected = committed(6, size.artwork).scaled(device, device, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        for (int f = 0; f < 6; ++f) {
+            const QPixmap& frame = store->frame(6, f, size.ratio, size.side);
+            ASSERT_EQ(frame.size(), QSize(device, device));
+            EXPECT_EQ(frame.deviceIndependentSize(), QSizeF(size.side, size.side));
+            const QImage shown = frame.toImage();
+            double error = 0.0;
+            for (int y = 0; y < device; ++y)
+                for (int x = 0; x < device; ++x) {
+                    const Rgb want = rgbAt(expected, x, y);
+                    const Rgb dimmed{(want.red * f + 2) / 5, (want.green * f + 2) / 5, (want.blue * f + 2) / 5};
+                    error += channelDistance(rgbAt(shown, x, y), dimmed);
+                }
+            EXPECT_LT(error / (device * device), 2.0) << "frame " << f;
+        }
+        EXPECT_EQ(store->frame(2, 0, size.ratio, size.side).cacheKey(), store->frame(13, 0, size.ratio, size.side).cacheKey());
+        const QPixmap& icon = store->answerIcon(6, size.ratio, 22);
+        EXPECT_EQ(icon.deviceIndependentSize(), QSizeF(22, 22));
+        EXPECT_EQ(icon.size(), QSize(1, 1) * static_cast<int>(std::lround(22 * size.ratio)));
+    }
+}
+
 // Start-up decodes the normal pictures and scales the answer images, nothing more, at any
 // ratio; the frames are prepared once the event loop runs, long before a round shows them, and
 // come out the same as those prepared on the spot by a lookup.

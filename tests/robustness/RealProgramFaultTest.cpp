@@ -265,9 +265,15 @@ TEST(BrokenKeySetting, EndsTheGameWithAMessageNamingTheFileAndAFailureStatus)
 
         ASSERT_TRUE(run.finished);
         EXPECT_NE(run.exitCode, 0);
-        EXPECT_THAT(run.output, HasSubstr("message: "));
+        // See issue 26: in Russian, the coder's own message in parentheses.
+        EXPECT_THAT(run.output, HasSubstr("message: Игра остановлена из-за ошибки:\n\nфайл ключа результатов, названный в "
+                                          "BRINDOVA_RESULT_KEY_FILE, не годится"));
+        EXPECT_THAT(run.output, HasSubstr(" (BRINDOVA_RESULT_KEY_FILE: "));
         EXPECT_THAT(run.output, HasSubstr(broken.fault));
         EXPECT_THAT(run.output, Not(HasSubstr("result: ")));
+        // See issue 21: the logs say it too.
+        EXPECT_THAT(run.errors, HasSubstr("brindova: Игра остановлена из-за ошибки: файл ключа результатов"));
+        EXPECT_THAT(run.errors, HasSubstr(broken.fault));
         // Nothing else changed: the setting's file as it was, nothing written beside it.
         EXPECT_EQ(fs::is_regular_file(setting) ? bytesOf(setting) : "", before);
         EXPECT_EQ(std::distance(fs::directory_iterator(folder.path()), fs::directory_iterator()), entriesBefore);
@@ -299,10 +305,17 @@ TEST(BrokenKeySetting, EndsTheProgramBeforeTheIntroWithAMessageNamingTheFile)
         });
         ASSERT_TRUE(run.finished);
         EXPECT_NE(run.exitCode, 0);
-        EXPECT_THAT(run.output, HasSubstr("message: "));
+        // See issue 26: the player reads Russian; the technical detail follows in parentheses.
+        EXPECT_THAT(run.output, HasSubstr("message: Игра остановлена из-за ошибки:\n\nфайл ключа результатов, названный в "
+                                          "BRINDOVA_RESULT_KEY_FILE, не годится (BRINDOVA_RESULT_KEY_FILE: "));
         EXPECT_THAT(run.output, HasSubstr(setting.string()));
         EXPECT_THAT(run.output, HasSubstr(broken.fault));
         EXPECT_THAT(run.output, Not(HasSubstr("closing in intro"))) << "the intro was reached";
+        // See issue 21: a game refused for its key says so in the logs too, on one line.
+        EXPECT_THAT(run.errors, HasSubstr("brindova: Игра остановлена из-за ошибки: файл ключа результатов, названный в "
+                                          "BRINDOVA_RESULT_KEY_FILE, не годится (BRINDOVA_RESULT_KEY_FILE: "));
+        EXPECT_THAT(run.errors, HasSubstr(setting.string()));
+        EXPECT_THAT(run.errors, HasSubstr(broken.fault));
     }
 }
 

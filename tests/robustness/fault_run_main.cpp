@@ -15,9 +15,7 @@
 #include "media/MediaFileLocator.h"
 #include "media/ProcessEnd.h"
 #include "media/QtMediaHost.h"
-#include "resultcoder/Coder.h"
-#include "resultcoder/Error.h"
-#include "resultcoder/Key.h"
+#include "program/ResultCoding.h"
 #include "window/FatalError.h"
 #include "window/Form1.h"
 #include "window/GameProgram.h"
@@ -188,17 +186,14 @@ int runProgram(int argc, char** argv)
     answerer.start(20);
 
     // As the program starts: a broken key setting ends it before the intro.
-    try {
-        resultcoder::checkKeySetting();
-    } catch (const resultcoder::KeyError& fault) {
-        FatalErrorMessage().report(fault.what());
+    FatalErrorMessage keyFault;
+    if (refusedForTheKeySetting(keyFault))
         return EXIT_FAILURE;
-    }
 
     VirtualTimerBank timers;
     QtMediaHost media(MediaFileLocator({argv[2]}), std::cerr);
     const FigureStore pictures(application.devicePixelRatio());
-    ResultCoderFactoryOf<resultcoder::Coder> resultCoders;
+    ResultCoderFactoryOf<ExplainedResultCoder> resultCoders;
     TenInTheMorning timeOfDay;
     MixingRandomSource randomSource;
     return playGame({timers, media, pictures, resultCoders, timeOfDay, randomSource}, [&](Form1& form) {

@@ -121,7 +121,7 @@ TEST_F(TraceSessionTest, FailingResultCoderIsAFaultAtGameOverAfterTheStepsBefore
     EXPECT_EQ(lines[lines.size() - 2].time, 94000);
     EXPECT_EQ(lines[lines.size() - 2].item, "interval Timer5 0");
     EXPECT_EQ(lines.back().time, 94000);
-    EXPECT_EQ(lines.back().item, R"(error "the result coder failed to make a code for \"p: 0 1\", as the script asked")");
+    EXPECT_EQ(lines.back().item, R"x(error "не удалось составить код результата (the result coder failed to make a code for \"p: 0 1\", as the script asked)")x");
     EXPECT_TRUE(linesWith("makecode").empty());
 }
 

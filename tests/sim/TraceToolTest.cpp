@@ -83,7 +83,7 @@ TEST(TraceToolTest, FaultOfTheGameEndsTheToolWithStatusThree)
 {
     const ToolRun run = runTool("load\nclick Label4\nfail makecode\nwait 100000\nstate\n");
     EXPECT_EQ(run.status, 3);
-    EXPECT_EQ(lastLine(run.output), R"(94000 error "the result coder failed to make a code for \"p: 0 1\", as the script asked")");
+    EXPECT_EQ(lastLine(run.output), R"x(94000 error "не удалось составить код результата (the result coder failed to make a code for \"p: 0 1\", as the script asked)")x");
 }
 
 TEST(TraceToolTest, DemoScriptPlaysAWholeGameToItsResult)

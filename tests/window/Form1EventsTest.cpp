@@ -142,7 +142,8 @@ TEST_F(Form1Events, AnErrorInAHandlerReportsTheFaultStopsTheTimersAndTakesNoFurt
     form->setInterval(Timer::Timer1_2, 30);
     events.duringEvent = [] { throw std::runtime_error("MakeCode cannot make a code"); };
     clickOn("Label4");
-    EXPECT_EQ(fatalErrors.faults, std::vector<std::string>{"MakeCode cannot make a code"});
+    // See issue 26: the player reads the fault in Russian, the technical detail in parentheses.
+    EXPECT_EQ(fatalErrors.faults, std::vector<std::string>{"непредвиденная ошибка (MakeCode cannot make a code)"});
     for (int timer = 0; timer < timerCount; ++timer)
         EXPECT_EQ(timers.interval(static_cast<Timer>(timer)), 0) << nameOf(static_cast<Timer>(timer));
 

@@ -1,4 +1,6 @@
 #include "WindowFixture.h"
+#include "window/ImageWidget.h"
+#include "window/PictureBox.h"
 
 #include <QFontInfo>
 #include <QLabel>
@@ -6,6 +8,7 @@
 #include <QPushButton>
 #include <QScreen>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -73,6 +76,51 @@ TEST_F(Form1Layout, EveryControlSitsInItsContainerAtItsPlaceAndSizeWithItsStartV
         EXPECT_EQ(widget->geometry(), expected.geometry);
         EXPECT_EQ(!widget->isHidden(), expected.shown);
     }
+}
+
+// See issue 26: scaled down to fit a small screen, the whole window shrinks alike, texts and
+// pictures drawn afresh at the new size, and comes back as it was at scale 1.
+TEST_F(Form1Layout, AtAScaleEveryControlShrinksAlikeWithItsTextAndPicturesAndComesBackWhole)
+{
+    const qreal scale = 0.62;
+    form->setLayoutScale(scale);
+    EXPECT_EQ(form->size(), QSize(459, 370)); // 741 x 597 at 0.62: 459.42 x 370.14
+    EXPECT_EQ(form->minimumSize(), form->maximumSize());
+    for (const Placement& expected : placements()) {
+        SCOPED_TRACE(expected.name);
+        const QRect shown = control(expected.name.c_str())->geometry();
+        const QRectF wanted(expected.geometry.x() * scale, expected.geometry.y() * scale, expected.geometry.width() * scale,
+                            expected.geometry.height() * scale);
+        EXPECT_LE(std::abs(shown.x() - wanted.x()), 0.5);
+        EXPECT_LE(std::abs(shown.y() - wanted.y()), 0.5);
+        EXPECT_LE(std::abs(shown.width() - wanted.width()), 1.0);
+        EXPECT_LE(std::abs(shown.height() - wanted.height()), 1.0);
+    }
+    // "SKIP", the last control at the bottom right, still lies inside the window.
+    const QWidget* skip = control("Label4");
+    EXPECT_TRUE(form->rect().contains(QRect(skip->mapTo(form.get(), QPoint(0, 0)), skip->size())));
+
+    const std::vector<std::pair<const char*, int>> fonts{{"Label1", 15}, {"Label2", 11}, {"Label3", 99}, {"Label4", 8},
+                                                         {"trueans", 20}, {"Text1", 15}, {"Command1", 7}};
+    for (const auto& [name, pixelSize] : fonts)
+        EXPECT_EQ(QFontInfo(control(name)->font()).pixelSize(), pixelSize) << name;
+
+    // The pictures are made for the new sizes: shown without any scaling, pixel for pixel.
+    const qreal ratio = form->devicePixelRatioF();
+    form->copyPicture(2, 7, 5);
+    const auto* box = control<PictureBox>("figure(2)");
+    EXPECT_EQ(box->size(), QSize(74, 74));
+    EXPECT_EQ(box->picture().deviceIndependentSize(), QSizeF(box->size()));
+    EXPECT_EQ(box->picture().size(), box->size() * ratio);
+    const auto* image = control<ImageWidget>("Image1(9)");
+    EXPECT_EQ(image->picture().size(), image->size() * ratio);
+
+    form->setLayoutScale(1.0);
+    EXPECT_EQ(form->size(), QSize(741, 597));
+    for (const Placement& expected : placements())
+        EXPECT_EQ(control(expected.name.c_str())->geometry(), expected.geometry) << expected.name;
+    EXPECT_EQ(QFontInfo(control("Label3")->font()).pixelSize(), 160);
+    EXPECT_EQ(box->picture().deviceIndependentSize(), QSizeF(120, 120));
 }
 
 TEST_F(Form1Layout, IntroPanelAndAnswerGridPlaceTheirControlsInWindowCoordinates)

@@ -31,7 +31,7 @@ protected:
     void SetUp() override
     {
         form = std::make_unique<Form1>(timers, media, pictures, fatalErrors);
-        core = std::make_unique<GameCore>(GameServices{*form, media.players(), resultCoders, timeOfDay, randomSource});
+        core = std::make_unique<GameCore>(GameServices{*form, media.players(), *coders, timeOfDay, randomSource});
         form->start(*core);
         form->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
@@ -78,6 +78,8 @@ protected:
     EndableMediaHost media;
     const FigureStore& pictures = sharedFigureStore();
     ResultCoderFactoryOf<BracketingCoder> resultCoders;
+    // The coder the game uses: the bracketing one unless a test names another before SetUp.
+    ResultCoderFactory* coders = &resultCoders;
     FixedTimeOfDay timeOfDay;
     MixingRandomSource randomSource;
     RecordingFatalErrors fatalErrors;

@@ -1,13 +1,44 @@
 #include "GameInWindow.h"
 #include "ScreenPixels.h"
 
+#include "resultcoder/Decoding.h"
 #include "window/ImageWidget.h"
 #include "window/PictureBox.h"
+
+#include <QLabel>
+#include <QLineEdit>
+
+#include <cmath>
+#include <optional>
+#include <stdexcept>
+#include <string>
 
 namespace brindova::test {
 namespace {
 
-using Screens = GameInWindow;
+// The result code the real coder made, without a key, for the result of the game these tests
+// play ("p: 30 45", by `brindova-code make "p: 30 45"`): the result screen shows what a player
+// sees. Any other result is a game that no longer plays as it did.
+class CodeOfThisGame {
+public:
+    static constexpr const char* result = "p: 30 45";
+    static constexpr const char* code = "G23D6-B5B9G-1W2VE-HZDQF-EENB7";
+
+    std::string MakeCode(std::string text)
+    {
+        if (text != result)
+            throw std::runtime_error("the game ended with \"" + text + "\", not \"" + result
+                                     + "\": make its code with brindova-code make");
+        return code;
+    }
+};
+
+class Screens : public GameInWindow {
+protected:
+    Screens() { coders = &codesOfThisGame; }
+
+    ResultCoderFactoryOf<CodeOfThisGame> codesOfThisGame;
+};
 
 const QColor black(0, 0, 0);
 const QColor white(255, 255, 255);
@@ -117,10 +148,19 @@ TEST_F(Screens, TheFocusFrameRingsItsImageInWhiteAndLeavesEveryFigureAsItWas)
     EXPECT_EQ(onFirst.area(image4), onSecond.area(image4));
 }
 
-TEST_F(Screens, TheResultIsTheCodeInItsBoxOnAnOtherwiseBlackWindow)
+// See issue 26: the picture of the result shows a code that decodes to this game's score and
+// round, as a player sees it; a picture of anything else differs from it.
+TEST_F(Screens, TheResultIsTheCodeOfTheGamesResultInItsBoxOnAnOtherwiseBlackWindow)
 {
     click("Label4");
     ASSERT_TRUE(playUntil([this] { return gameOver(); }));
+    ASSERT_TRUE(fatalErrors.faults.empty()) << fatalErrors.faults.front();
+    const std::string shown = qobject_cast<QLineEdit*>(control("Text1"))->text().toStdString();
+    const resultcoder::Decoded decoded = resultcoder::decode(shown, std::nullopt);
+    EXPECT_EQ(decoded.status, resultcoder::Status::Valid) << shown << ": " << decoded.reason;
+    EXPECT_EQ(decoded.code, shown) << "the box shows the code as the coder writes it";
+    EXPECT_EQ(decoded.text, "p: " + qobject_cast<QLabel*>(control("trueans"))->text().toStdString() + " "
+                                + std::to_string(core->state().roundNo));
     const ScreenPixels result(*form);
     result.saveAs("result");
     EXPECT_TRUE(result.contains(resultBox, white));
@@ -143,6 +183,33 @@ TEST_F(Screens, FiguresUseTheArtworkOfTheScreensPixelRatioPixelForPixel)
     const QImage picture = box->picture().toImage().convertToFormat(QImage::Format_RGB32);
     ASSERT_EQ(shown.size(), picture.size());
     EXPECT_TRUE(shown == picture);
+}
+
+// See issue 26: scaled down to fit a small screen, the figures are drawn for their new size (from
+// the 2x artwork on a screen of double density) and shown unscaled, in their colours.
+TEST_F(Screens, ScaledDownTheFiguresAreDrawnForTheirNewSizeAndShownPixelForPixel)
+{
+    const qreal scale = 0.8;
+    form->setLayoutScale(scale);
+    click("Label4");
+    ASSERT_TRUE(playUntil([this] { return onScreen("Command1"); }));
+    const ScreenPixels round(*form);
+    const GameState& state = core->state();
+    for (int slot = 0; slot < state.figureCount; ++slot) {
+        SCOPED_TRACE(slot);
+        auto* box = form->findChild<PictureBox*>(QStringLiteral("figure(%1)").arg(slot));
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->size(), QSize(96, 96));
+        EXPECT_EQ(box->picture().size(), box->size() * form->devicePixelRatioF());
+        EXPECT_EQ(ScreenPixels::figureColor(round.at(box->geometry().center())),
+                  colorOf(state.figures.at(static_cast<std::size_t>(slot))));
+        const QImage shown = box->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QImage picture = box->picture().toImage().convertToFormat(QImage::Format_RGB32);
+        ASSERT_EQ(shown.size(), picture.size());
+        EXPECT_TRUE(shown == picture);
+    }
+    // The clock is still written on its disc, scaled alike.
+    EXPECT_EQ(round.at(QPoint(std::lround(644 * scale), std::lround(439 * scale))), QColor(64, 64, 64));
 }
 
 } // namespace

@@ -2,7 +2,8 @@
 //   fault-in-make-code   skips the intro and plays to game over with a result coder out of order
 //   fault-in-load        starts with a video player that cannot open the intro
 //   close-in-<phase>     closes the window in the intro, countdown, playing or over phase
-// Every message box the program shows is printed as "message: <text>" and answered.
+// Every message box the program shows is printed as "message: <text>" and answered once, by its
+// button, or by the key a second argument names ("return" or "escape").
 #include "TestServices.h"
 #include "core/MixingRandomSource.h"
 #include "core/ResultCoder.h"
@@ -12,6 +13,7 @@
 #include "testsupport/SilentMediaHost.h"
 #include "testsupport/VirtualTimerBank.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
 #include <QTest>
@@ -80,12 +82,21 @@ int main(int argc, char** argv)
     MediaHost& media = script == "fault-in-load" ? static_cast<MediaHost&>(brokenMedia) : silentMedia;
     ResultCoderFactory& coders = script == "fault-in-make-code" ? static_cast<ResultCoderFactory&>(brokenCoders) : workingCoders;
 
+    const std::string answer = argc > 2 ? argv[2] : "button";
     QTimer answerer;
-    QObject::connect(&answerer, &QTimer::timeout, [] {
-        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-            std::cout << "message: " << box->text().toStdString() << std::endl;
-            box->accept();
-        }
+    QMessageBox* answered = nullptr;
+    QObject::connect(&answerer, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || box == answered)
+            return;
+        answered = box;
+        std::cout << "message: " << box->text().toStdString() << std::endl;
+        if (answer == "return")
+            QTest::keyClick(box, Qt::Key_Return);
+        else if (answer == "escape")
+            QTest::keyClick(box, Qt::Key_Escape);
+        else
+            box->button(QMessageBox::Ok)->click();
     });
     answerer.start(20);
 

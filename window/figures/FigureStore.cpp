@@ -6,7 +6,10 @@
 #include <QString>
 #include <QTimer>
 
+#include <algorithm>
+#include <cmath>
 #include <stdexcept>
+#include <string>
 #include <utility>
 
 namespace brindova {
@@ -71,6 +74,16 @@ QPixmap blackPicture(int ratio)
     return pixmapOf(std::move(black));
 }
 
+// `picture` scaled smoothly (averaging, not sampling) to `deviceSide` pixels that cover `side`
+// logical pixels.
+QImage resized(const QImage& picture, int deviceSide, int side)
+{
+    QImage result = picture.scaled(deviceSide, deviceSide, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                        .convertToFormat(QImage::Format_RGB32);
+    result.setDevicePixelRatio(static_cast<qreal>(deviceSide) / side);
+    return result;
+}
+
 } // namespace
 
 FigureStore::FigureStore(qreal highestDevicePixelRatio)
@@ -129,6 +142,14 @@ void FigureStore::prepareNext() const
             }
         }
     }
+    for (auto& [key, frames] : m_resizedFrames) {
+        for (FigureCode code = 0; code < figureCodeCount; ++code) {
+            if (!frames.prepared[code]) {
+                prepare(frames, code);
+                return;
+            }
+        }
+    }
     m_preparation->stop();
 }
 
@@ -139,7 +160,39 @@ bool FigureStore::isComplete() const
             if (!prepared)
                 return false;
     }
+    for (const auto& [key, frames] : m_resizedFrames) {
+        for (bool prepared : frames.prepared)
+            if (!prepared)
+                return false;
+    }
     return true;
+}
+
+FigureStore::Resized& FigureStore::resizedFor(std::map<ResizedKey, Resized>& sizes, qreal devicePixelRatio, int side) const
+{
+    if (side < 1)
+        throw InternalFault("a picture side of " + std::to_string(side) + " px");
+    const int deviceSide = std::max(1, static_cast<int>(std::lround(side * devicePixelRatio)));
+    Resized& entry = sizes[{deviceSide, side}];
+    if (entry.deviceSide == 0) {
+        entry.deviceSide = deviceSide;
+        entry.side = side;
+        // More pixels than the normal pictures have come from the double-density artwork.
+        entry.sourceRatio = m_hasDoubleDensity && deviceSide > pictureSize ? 2 : 1;
+    }
+    return entry;
+}
+
+void FigureStore::prepare(Resized& entry, FigureCode code) const
+{
+    if (entry.prepared[code])
+        return;
+    QImage full = resized(loadPicture(code, entry.sourceRatio), entry.deviceSide, entry.side);
+    auto& frames = entry.frames[code];
+    for (int f = 1; f < fullBrightness; ++f)
+        frames[f] = pixmapOf(dimmed(full, f));
+    frames[fullBrightness] = pixmapOf(std::move(full));
+    entry.prepared[code] = true;
 }
 
 FigureStore::Density& FigureStore::densityFor(qreal devicePixelRatio) const
@@ -154,16 +207,34 @@ const FigureStore::Density& FigureStore::preparedFor(FigureCode code, qreal devi
     return density;
 }
 
-const QPixmap& FigureStore::picture(int arrayNumber, int element, qreal devicePixelRatio) const
+const QPixmap& FigureStore::picture(int arrayNumber, int element, qreal devicePixelRatio, int side) const
 {
     const int code = checkedIndex(arrayNumber - 1, figureCodeCount, "picture array number - 1");
-    return frame(code, element, devicePixelRatio);
+    return frame(code, element, devicePixelRatio, side);
 }
 
-const QPixmap& FigureStore::frame(FigureCode code, int frame, qreal devicePixelRatio) const
+const QPixmap& FigureStore::frame(FigureCode code, int frame, qreal devicePixelRatio, int side) const
 {
     checkedIndex(code, figureCodeCount, "figure code");
     const int element = checkedIndex(frame, frameCount, "frame");
+    if (side != pictureSize) {
+        Resized& entry = resizedFor(m_resizedFrames, devicePixelRatio, side);
+        auto& frames = entry.frames[code];
+        if (element == 0) {
+            if (frames[0].isNull()) {
+                // One black picture for every code, as at the artwork's own size.
+                QImage black(entry.deviceSide, entry.deviceSide, QImage::Format_RGB32);
+                black.fill(Qt::black);
+                black.setDevicePixelRatio(static_cast<qreal>(entry.deviceSide) / side);
+                const QPixmap shared = pixmapOf(std::move(black));
+                for (auto& codeFrames : entry.frames)
+                    codeFrames[0] = shared;
+            }
+            return frames[0];
+        }
+        prepare(entry, code);
+        return frames[element];
+    }
     if (element == 0)
         return densityFor(devicePixelRatio).frames[code][0];
     return preparedFor(code, devicePixelRatio).frames[code][element];
@@ -174,9 +245,16 @@ const QPixmap& FigureStore::answerImage(FigureCode code, qreal devicePixelRatio)
     return frame(code, fullBrightness, devicePixelRatio);
 }
 
-const QPixmap& FigureStore::answerIcon(FigureCode code, qreal devicePixelRatio) const
+const QPixmap& FigureStore::answerIcon(FigureCode code, qreal devicePixelRatio, int side) const
 {
-    return densityFor(devicePixelRatio).answerIcons[checkedIndex(code, figureCodeCount, "figure code")];
+    checkedIndex(code, figureCodeCount, "figure code");
+    if (side == answerImageSize)
+        return densityFor(devicePixelRatio).answerIcons[code];
+    Resized& entry = resizedFor(m_resizedIcons, devicePixelRatio, side);
+    QPixmap& icon = entry.answerIcons[code];
+    if (icon.isNull())
+        icon = pixmapOf(resized(loadPicture(code, entry.sourceRatio), entry.deviceSide, side));
+    return icon;
 }
 
 } // namespace brindova
