@@ -15,11 +15,12 @@ bool isDash(char32_t point)
         || point == 0xFF0D || point == 0x00AD;
 }
 
-// Blanks of every width, and the invisible marks that copying may carry along.
+// Blanks of every width, line and paragraph separators, and the invisible marks that copying may
+// carry along.
 bool isBlank(char32_t point)
 {
     return point == ' ' || point == '\t' || point == '\r' || point == '\n' || point == 0x00A0
-        || (point >= 0x2000 && point <= 0x200D) || point == 0x202F || point == 0x205F || point == 0x2060
+        || (point >= 0x2000 && point <= 0x200D) || point == 0x2028 || point == 0x2029 || point == 0x202F || point == 0x205F || point == 0x2060
         || point == 0x3000 || point == 0xFEFF;
 }
 

@@ -230,6 +230,7 @@ TEST_F(Cli, MadeCodeDecodesWithTheSameKeyAndShowsHostileTextHarmless)
         {"not utf-8 \xC0\xAF \xFF back\\slash", ",not utf-8 \\xC0\\xAF \\xFF back\\\\slash,"},
         {"=HYPERLINK(\"http://x\")", ",\"'=HYPERLINK(\"\"http://x\"\")\","},
         {"a, b\nc", ",\"a, b\\x0Ac\","},
+        {"line\u2028and paragraph\u2029separators", ",line\\u{2028}and paragraph\\u{2029}separators,"}, // See issue 21.
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.cell);
@@ -240,6 +241,11 @@ TEST_F(Cli, MadeCodeDecodesWithTheSameKeyAndShowsHostileTextHarmless)
         EXPECT_EQ(decoded.exitCode, 0) << decoded.err;
         EXPECT_NE(decoded.out.find(c.cell), std::string::npos) << decoded.out;
         EXPECT_NE(decoded.out.find(",signed,"), std::string::npos) << decoded.out;
+        // A JavaScript reader of the JSON rows would take U+2028 and U+2029 for line ends.
+        const Outcome json = run({"decode", "--json", made.out.substr(0, made.out.size() - 1)}, "receiver.key");
+        EXPECT_EQ(json.out.find("\u2028"), std::string::npos) << json.out;
+        EXPECT_EQ(json.out.find("\u2029"), std::string::npos) << json.out;
+        EXPECT_EQ(json.out.find('\x1b'), std::string::npos) << json.out;
     }
 }
 
