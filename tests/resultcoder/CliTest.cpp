@@ -417,11 +417,30 @@ TEST_F(Cli, AKeyFileThatIsNoRegularFileIsRefusedAtOnceByEveryProgramThatReadsIt)
             EXPECT_NE(result.err.find(setting.fault), std::string::npos) << result.err;
             EXPECT_NE(result.err.find(setting.keyFile), std::string::npos) << result.err;
         }
-        // The headless game reads the key at game over: load, skip the intro, play out the clock.
-        const Outcome traced = runProgram(BRINDOVA_TRACE_PROGRAM, {}, setting.keyFile, "load\nclick Label4\nwait 100000\n");
-        EXPECT_EQ(traced.exitCode, 3) << traced.err;
-        EXPECT_NE(traced.out.find(setting.fault), std::string::npos) << traced.out.substr(traced.out.size() - 300);
     }
+}
+
+// The headless game checks the key setting at its start, as the game does, not first at game over
+// after a whole game. See issue 21.
+TEST_F(Cli, TheHeadlessGameRefusesABrokenKeySettingBeforeItsFirstCommand)
+{
+    ASSERT_EQ(::mkfifo((m_folder / "fifo.key").c_str(), 0600), 0);
+    const struct {
+        const char* keyFile;
+        const char* fault;
+    } settings[] = {{"fifo.key", "is not a regular file (a FIFO)"}, {"broken.key", "character 64 is not one"},
+                    {"missing.key", "No such file or directory"}};
+    for (const auto& setting : settings) {
+        SCOPED_TRACE(setting.keyFile);
+        const Outcome traced = runProgram(BRINDOVA_TRACE_PROGRAM, {}, setting.keyFile, "load\n");
+        EXPECT_EQ(traced.exitCode, 3) << traced.err;
+        EXPECT_TRUE(traced.out.starts_with("0 error \"BRINDOVA_RESULT_KEY_FILE: ")) << traced.out;
+        EXPECT_NE(traced.out.find(setting.keyFile), std::string::npos) << traced.out;
+        EXPECT_NE(traced.out.find(setting.fault), std::string::npos) << traced.out;
+        EXPECT_EQ(std::count(traced.out.begin(), traced.out.end(), '\n'), 1) << "no command was played: " << traced.out;
+    }
+    const Outcome played = runProgram(BRINDOVA_TRACE_PROGRAM, {}, "receiver.key", "load\n");
+    EXPECT_EQ(played.exitCode, 0) << played.out;
 }
 
 } // namespace
