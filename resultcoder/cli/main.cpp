@@ -1,18 +1,22 @@
 // brindova-code: makes a result code from a text, and tells a collector what codes say and
 // whether they can be trusted, one row per code.
+#include "LineReader.h"
 #include "RowWriter.h"
 #include "resultcoder/Batch.h"
 #include "resultcoder/Coder.h"
 #include "resultcoder/Error.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <iostream>
-#include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -44,6 +48,21 @@ int usage(std::string_view fault = {})
     std::cerr << usageText;
     return wrongUsage;
 }
+
+// Closes the file it holds.
+struct FileDescriptor {
+    explicit FileDescriptor(int descriptor) : fd(descriptor) {}
+    FileDescriptor(FileDescriptor&& other) noexcept : fd(std::exchange(other.fd, -1)) {}
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(FileDescriptor&&) = delete;
+    ~FileDescriptor()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+    int fd;
+};
 
 struct FromFile {
     std::string path; // "-" for standard input
@@ -128,14 +147,17 @@ int decodeCommand(const std::vector<std::string_view>& words)
     const bool acceptUnsigned = request.acceptUnsigned || (!key && !request.requireSigned);
 
     // Every file is opened before the first row, so that a wrong name leaves no half table.
-    std::vector<std::unique_ptr<std::ifstream>> files;
+    std::vector<FileDescriptor> files;
     for (const Input& input : request.inputs) {
         const auto* file = std::get_if<FromFile>(&input);
         if (file == nullptr || file->path == "-")
             continue;
-        files.push_back(std::make_unique<std::ifstream>(file->path, std::ios::binary));
-        if (!*files.back())
+        files.emplace_back(::open(file->path.c_str(), O_RDONLY | O_CLOEXEC));
+        struct stat status {};
+        if (files.back().fd < 0 || ::fstat(files.back().fd, &status) != 0)
             return fail(wrongUsage, "cannot read " + file->path + ": " + std::strerror(errno));
+        if (S_ISDIR(status.st_mode))
+            return fail(wrongUsage, "cannot read " + file->path + ": " + std::strerror(EISDIR));
     }
 
     RowWriter writer(stdout, request.json ? RowWriter::Format::Json : RowWriter::Format::Csv);
@@ -146,10 +168,18 @@ int decodeCommand(const std::vector<std::string_view>& words)
             batch.addWords(*codeWords);
             continue;
         }
-        std::istream& in = std::get<FromFile>(input).path == "-" ? std::cin : **nextFile++;
-        std::string line;
-        for (std::size_t number = 1; std::getline(in, line); ++number)
-            batch.addLine(line, number);
+        const bool standardInput = std::get<FromFile>(input).path == "-";
+        // One byte past the longest line shows that a line is longer.
+        LineReader lines(fileDescriptorSource(standardInput ? STDIN_FILENO : (nextFile++)->fd), longestLine + 1);
+        while (const auto line = lines.next())
+            batch.addLine(*line, lines.lines());
+        if (lines.error() != 0) {
+            // The rows so far stand, in a whole table; the exit status says the input was not.
+            writer.finish();
+            const std::string name = standardInput ? std::string("standard input") : std::get<FromFile>(input).path;
+            return fail(wrongUsage, "cannot read " + name + " after line " + std::to_string(lines.lines()) + ": "
+                                        + std::strerror(lines.error()));
+        }
     }
     writer.finish();
     std::cerr << "brindova-code: " << summary(batch) << '\n';

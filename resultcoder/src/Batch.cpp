@@ -6,16 +6,9 @@
 #include "TypedCode.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace brindova::resultcoder {
-
-struct BatchDecoder::Token {
-    std::size_t begin = 0; // bytes in the source
-    std::size_t end = 0;
-    std::size_t line = 0;
-    Symbols symbols;
-    std::string fault; // a word that holds no code: why
-};
 
 namespace {
 
@@ -33,19 +26,18 @@ struct Segment {
     Decoded decoded;
 };
 
-Symbols symbolsOf(const std::vector<Token>& tokens, std::size_t first, std::size_t last)
+Symbols symbolsOf(const std::vector<Token>& tokens, const std::vector<std::uint8_t>& symbols, std::size_t first,
+                  std::size_t last)
 {
-    Symbols symbols;
-    for (std::size_t i = first; i <= last; ++i)
-        symbols.insert(symbols.end(), tokens[i].symbols.begin(), tokens[i].symbols.end());
-    return symbols;
+    return Symbols(symbols.begin() + tokens[first].firstSymbol,
+                   symbols.begin() + tokens[last].firstSymbol + tokens[last].symbolCount);
 }
 
 // Finds, left to right, the shortest run of words from each start that `accepts` takes for a
 // code; the check symbol, kept up word by word, spares the decoder almost every try.
 template <class Accepts>
-void findCodes(const std::vector<Token>& tokens, std::size_t from, std::size_t to, const std::optional<Key>& key,
-               Accepts accepts, std::vector<Segment>& found)
+void findCodes(const std::vector<Token>& tokens, const std::vector<std::uint8_t>& symbols, std::size_t from,
+               std::size_t to, const std::optional<Key>& key, Accepts accepts, std::vector<Segment>& found)
 {
     const std::size_t shortest = shortestCode();
     const std::size_t longest = longestCodeSymbols();
@@ -53,15 +45,16 @@ void findCodes(const std::vector<Token>& tokens, std::size_t from, std::size_t t
         bool taken = false;
         std::uint8_t sum = 0;
         std::size_t count = 0;
-        for (std::size_t last = first; last < to && last < first + mostWordsInACode && tokens[last].fault.empty(); ++last) {
-            for (std::uint8_t symbol : tokens[last].symbols)
-                sum = extendWeightedSum(sum, symbol);
-            count += tokens[last].symbols.size();
+        for (std::size_t last = first; last < to && last < first + mostWordsInACode && !tokens[last].faulty; ++last) {
+            const auto begin = symbols.begin() + tokens[last].firstSymbol;
+            for (auto symbol = begin; symbol != begin + tokens[last].symbolCount; ++symbol)
+                sum = extendWeightedSum(sum, *symbol);
+            count += tokens[last].symbolCount;
             if (count > longest)
                 break;
             if (count < shortest || sum != 0)
                 continue;
-            Decoded decoded = decodeSymbols(symbolsOf(tokens, first, last), key);
+            Decoded decoded = decodeSymbols(symbolsOf(tokens, symbols, first, last), key);
             if (accepts(decoded)) {
                 found.push_back({first, last, std::move(decoded)});
                 first = last + 1;
@@ -74,10 +67,12 @@ void findCodes(const std::vector<Token>& tokens, std::size_t from, std::size_t t
     }
 }
 
-bool looksLikeACode(std::string_view given, std::size_t symbolCount)
+Decoded damaged(std::string reason)
 {
-    return symbolCount >= fewestSymbolsOfAMistypedCode
-        && std::any_of(given.begin(), given.end(), [](char c) { return c >= '0' && c <= '9'; });
+    Decoded decoded;
+    decoded.status = Status::Damaged;
+    decoded.reason = std::move(reason);
+    return decoded;
 }
 
 } // namespace
@@ -107,31 +102,65 @@ bool BatchDecoder::allValidAndUnique() const
 
 void BatchDecoder::addLine(std::string_view line, std::size_t lineNumber)
 {
-    // Runs of words made of code characters and dashes, with only blanks between them.
-    std::vector<Token> run;
+    if (line.size() > longestLine) {
+        emit({}, lineNumber,
+             damaged("the line is longer than " + std::to_string(longestLine)
+                     + " bytes, the most a line may hold, and was passed over"));
+        return;
+    }
+    // Runs of words with only blanks and dashes between them; a word is code characters and their
+    // look-alikes. Anything else ends a run, and so does a word made of letters of another
+    // alphabet alone, which is text: but for a group of five or fewer between two dashes, as a
+    // group of a code retyped wholly in look-alikes stands.
+    m_tokens.clear();
+    m_symbols.clear();
     std::optional<Token> word;
-    const auto endWord = [&] {
-        if (word && !word->symbols.empty())
-            run.push_back(std::move(*word));
+    bool wordHasCodeCharacter = false;
+    bool dashBeforeWord = false;
+    std::size_t wordCharacters = 0;
+    TypedKind previous = TypedKind::Blank;
+    const auto endRun = [&] {
+        if (!m_tokens.empty())
+            addTokens(line, lineNumber);
+        m_tokens.clear();
+        m_symbols.clear();
+    };
+    const auto endWord = [&](TypedKind next) {
+        if (!word)
+            return;
+        const bool groupOfLookAlikes = dashBeforeWord && next == TypedKind::Dash && wordCharacters <= groupLength;
+        if (wordHasCodeCharacter || groupOfLookAlikes) {
+            m_tokens.push_back(*word);
+        } else {
+            m_symbols.resize(word->firstSymbol);
+            endRun();
+        }
         word.reset();
     };
     for (std::size_t at = 0; at <= line.size();) {
         const TypedCharacter character =
             at < line.size() ? typedCharacterAt(line.substr(at)) : TypedCharacter{TypedKind::Other, 0, 1};
-        if (character.kind == TypedKind::Symbol || character.kind == TypedKind::Dash) {
-            if (!word)
-                word = Token{at, at, lineNumber, {}, {}};
-            if (character.kind == TypedKind::Symbol)
-                word->symbols.push_back(character.value);
-            word->end = at + character.length;
-        } else {
-            endWord();
-            if (character.kind == TypedKind::Other) {
-                if (!run.empty())
-                    addTokens(line, run, false);
-                run.clear();
+        if (character.kind == TypedKind::Symbol || character.kind == TypedKind::LookAlike) {
+            if (!word) {
+                word = Token{static_cast<std::uint32_t>(at), 0, static_cast<std::uint32_t>(m_symbols.size())};
+                wordHasCodeCharacter = false;
+                dashBeforeWord = previous == TypedKind::Dash;
+                wordCharacters = 0;
             }
+            const bool symbol = character.kind == TypedKind::Symbol;
+            m_symbols.push_back(symbol ? character.value : 0);
+            ++word->symbolCount;
+            word->end = static_cast<std::uint32_t>(at + character.length);
+            word->faulty = word->faulty || !symbol;
+            word->digit = word->digit || character.digit;
+            wordHasCodeCharacter = wordHasCodeCharacter || symbol || character.fullwidth;
+            ++wordCharacters;
+        } else {
+            endWord(character.kind);
+            if (character.kind == TypedKind::Other)
+                endRun();
         }
+        previous = character.kind;
         at += character.length;
     }
 }
@@ -139,61 +168,75 @@ void BatchDecoder::addLine(std::string_view line, std::size_t lineNumber)
 void BatchDecoder::addWords(const std::vector<std::string_view>& words)
 {
     std::string source;
-    std::vector<Token> tokens;
+    m_tokens.clear();
+    m_symbols.clear();
     for (std::size_t i = 0; i < words.size(); ++i) {
         if (!source.empty())
             source += ' ';
-        Token token{source.size(), source.size() + words[i].size(), i + 1, {}, {}};
+        Token token{static_cast<std::uint32_t>(source.size()), static_cast<std::uint32_t>(source.size() + words[i].size()),
+                    static_cast<std::uint32_t>(m_symbols.size()), 0, static_cast<std::uint32_t>(i + 1)};
         source += words[i];
-        TypedCode typed = readTypedCode(words[i], longestCodeSymbols());
+        const TypedCode typed = readTypedCode(words[i], longestCodeSymbols());
         if (typed.fault.empty() && typed.symbols.empty() && !words[i].empty())
             continue; // a label alone, or dashes
-        token.symbols = std::move(typed.symbols);
-        token.fault = std::move(typed.fault);
-        tokens.push_back(std::move(token));
+        token.faulty = !typed.fault.empty();
+        token.symbolCount = static_cast<std::uint32_t>(typed.symbols.size());
+        m_symbols.insert(m_symbols.end(), typed.symbols.begin(), typed.symbols.end());
+        m_tokens.push_back(token);
     }
-    addTokens(source, tokens, true);
+    addTokens(source, std::nullopt);
 }
 
-void BatchDecoder::addTokens(std::string_view source, const std::vector<Token>& tokens, bool reportEverything)
+void BatchDecoder::addTokens(std::string_view source, std::optional<std::size_t> lineNumber)
 {
+    const std::vector<Token>& tokens = m_tokens;
+    const std::vector<std::uint8_t>& symbols = m_symbols;
     // Valid codes first, so that a stray word before a good code cannot spoil it; then codes that
     // are whole but fail their tag; what is left over is damaged, or no code at all.
     std::vector<Segment> segments;
-    findCodes(tokens, 0, tokens.size(), m_key, [](const Decoded& d) { return d.status == Status::Valid; }, segments);
-    std::sort(segments.begin(), segments.end(), [](const Segment& a, const Segment& b) { return a.first < b.first; });
+    findCodes(tokens, symbols, 0, tokens.size(), m_key, [](const Decoded& d) { return d.status == Status::Valid; }, segments);
     std::vector<Segment> whole;
     std::size_t gapStart = 0;
     for (std::size_t i = 0; i <= segments.size(); ++i) {
         const std::size_t gapEnd = i < segments.size() ? segments[i].first : tokens.size();
-        findCodes(tokens, gapStart, gapEnd, m_key, [](const Decoded& d) { return !d.code.empty(); }, whole);
+        findCodes(tokens, symbols, gapStart, gapEnd, m_key, [](const Decoded& d) { return !d.code.empty(); }, whole);
         if (i < segments.size())
             gapStart = segments[i].last + 1;
     }
-    segments.insert(segments.end(), whole.begin(), whole.end());
+    segments.insert(segments.end(), std::make_move_iterator(whole.begin()), std::make_move_iterator(whole.end()));
     std::sort(segments.begin(), segments.end(), [](const Segment& a, const Segment& b) { return a.first < b.first; });
 
     const auto givenText = [&](std::size_t first, std::size_t last) {
         return std::string(source.substr(tokens[first].begin, tokens[last].end - tokens[first].begin));
     };
+    const auto rowLine = [&](std::size_t token) { return lineNumber ? *lineNumber : std::size_t{tokens[token].word}; };
     const auto leftOver = [&](std::size_t first, std::size_t last) {
-        // A word that holds no code stands alone; words that are code characters go together.
+        // In a line, neighbouring words go together; a stretch too short for a code, or without
+        // a digit, is text. On a command line every word is reported: one that holds no code
+        // stands alone, and words of code characters go together.
         for (std::size_t i = first; i <= last;) {
             std::size_t end = i;
-            if (tokens[i].fault.empty())
-                while (end + 1 <= last && tokens[end + 1].fault.empty())
+            if (lineNumber || !tokens[i].faulty)
+                while (end + 1 <= last && (lineNumber || !tokens[end + 1].faulty))
                     ++end;
-            std::string given = givenText(i, end);
-            const Symbols symbols = symbolsOf(tokens, i, end);
-            if (reportEverything || looksLikeACode(given, symbols.size())) {
+            std::size_t count = 0;
+            bool digit = false;
+            bool faulty = false;
+            for (std::size_t k = i; k <= end; ++k) {
+                count += tokens[k].symbolCount;
+                digit = digit || tokens[k].digit;
+                faulty = faulty || tokens[k].faulty;
+            }
+            if (!lineNumber || (count >= fewestSymbolsOfAMistypedCode && digit)) {
+                std::string given = givenText(i, end);
                 Decoded decoded;
-                if (tokens[i].fault.empty()) {
-                    decoded = decodeSymbols(symbols, m_key);
-                } else {
-                    decoded.status = Status::Damaged;
-                    decoded.reason = tokens[i].fault;
-                }
-                emit(std::move(given), tokens[i].line, std::move(decoded));
+                if (!faulty)
+                    decoded = decodeSymbols(symbolsOf(tokens, symbols, i, end), m_key);
+                else if (lineNumber)
+                    decoded = damaged(strayCharacterFault(given));
+                else
+                    decoded = damaged(readTypedCode(given, longestCodeSymbols()).fault);
+                emit(std::move(given), rowLine(i), std::move(decoded));
             }
             i = end + 1;
         }
@@ -202,7 +245,7 @@ void BatchDecoder::addTokens(std::string_view source, const std::vector<Token>& 
     for (Segment& segment : segments) {
         if (segment.first > next)
             leftOver(next, segment.first - 1);
-        emit(givenText(segment.first, segment.last), tokens[segment.first].line, std::move(segment.decoded));
+        emit(givenText(segment.first, segment.last), rowLine(segment.first), std::move(segment.decoded));
         next = segment.last + 1;
     }
     if (next < tokens.size())
@@ -233,13 +276,40 @@ void BatchDecoder::emit(std::string given, std::size_t line, Decoded decoded)
     ++m_rows;
     ++m_counts[static_cast<std::size_t>(row.verdict)];
     if (!row.decoded.code.empty()) {
-        const auto [first, isNew] = m_seen.try_emplace(row.decoded.code, m_rows);
-        if (!isNew) {
-            row.duplicateOf = first->second;
+        row.duplicateOf = firstRowWith(row.decoded.code);
+        if (row.duplicateOf)
             ++m_duplicates;
-        }
     }
     m_sink(row);
+}
+
+std::size_t BatchDecoder::PackedCodeHash::operator()(const PackedCode& code) const noexcept
+{
+    return std::hash<std::uint64_t>()(code.high * 0x9E3779B97F4A7C15u ^ code.low);
+}
+
+std::optional<std::size_t> BatchDecoder::firstRowWith(const std::string& code)
+{
+    // The code as the coder writes it: capitals in dashed groups of five.
+    constexpr std::size_t resultSymbols = 25;
+    if (code.size() == resultSymbols + resultSymbols / groupLength - 1) {
+        PackedCode packed;
+        std::size_t symbols = 0;
+        for (char letter : code) {
+            if (letter == '-' || symbols == resultSymbols - 1)
+                continue;
+            const std::uint64_t value = symbolValue(letter).value_or(0);
+            if (symbols < 12)
+                packed.high = packed.high << bitsPerSymbol | value;
+            else
+                packed.low = packed.low << bitsPerSymbol | value;
+            ++symbols;
+        }
+        const auto [first, isNew] = m_seenResults.try_emplace(packed, m_rows);
+        return isNew ? std::nullopt : std::optional<std::size_t>(first->second);
+    }
+    const auto [first, isNew] = m_seen.try_emplace(code, m_rows);
+    return isNew ? std::nullopt : std::optional<std::size_t>(first->second);
 }
 
 } // namespace brindova::resultcoder

@@ -15,11 +15,12 @@ bool isDash(char32_t point)
         || point == 0xFF0D || point == 0x00AD;
 }
 
-// Blanks of every width, and the invisible marks that copying may carry along.
+// Blanks of every width, line and paragraph separators, and the invisible marks that copying may
+// carry along.
 bool isBlank(char32_t point)
 {
     return point == ' ' || point == '\t' || point == '\r' || point == '\n' || point == 0x00A0
-        || (point >= 0x2000 && point <= 0x200D) || point == 0x202F || point == 0x205F || point == 0x2060
+        || (point >= 0x2000 && point <= 0x200D) || point == 0x2028 || point == 0x2029 || point == 0x202F || point == 0x205F || point == 0x2060
         || point == 0x3000 || point == 0xFEFF;
 }
 
@@ -27,6 +28,23 @@ bool isLabelLetter(char32_t point)
 {
     return (point >= 'A' && point <= 'Z') || (point >= 'a' && point <= 'z') || (point >= 0x00C0 && !isDash(point)
         && !isBlank(point) && !isHiddenCharacter(point) && point != 0xFF1A);
+}
+
+// Letters of the alphabets whose keyboards give a look-alike of a Latin capital where a player
+// retyping a code forgot to switch the layout: Greek and Cyrillic.
+bool isLetterOfAnotherAlphabet(char32_t point)
+{
+    return (point >= 0x0370 && point <= 0x03FF) || (point >= 0x0400 && point <= 0x052F);
+}
+
+bool isFullwidthDigit(char32_t point)
+{
+    return point >= 0xFF10 && point <= 0xFF19;
+}
+
+bool isFullwidthLetterOrDigit(char32_t point)
+{
+    return isFullwidthDigit(point) || (point >= 0xFF21 && point <= 0xFF3A) || (point >= 0xFF41 && point <= 0xFF5A);
 }
 
 // A label is a few words of letters; anything longer is text, not a label.
@@ -45,9 +63,26 @@ TypedCharacter typedCharacterAt(std::string_view text)
         return {TypedKind::Blank, 0, character->length};
     if (character->point < 0x80) {
         if (const auto value = symbolValue(static_cast<char>(character->point)))
-            return {TypedKind::Symbol, *value, 1};
+            return {TypedKind::Symbol, *value, 1, false, character->point >= '0' && character->point <= '9'};
     }
+    if (isFullwidthLetterOrDigit(character->point))
+        return {TypedKind::LookAlike, 0, character->length, true, isFullwidthDigit(character->point)};
+    if (isLetterOfAnotherAlphabet(character->point))
+        return {TypedKind::LookAlike, 0, character->length};
     return {TypedKind::Other, 0, character->length};
+}
+
+std::string strayCharacterFault(std::string_view text, std::size_t firstPosition)
+{
+    std::size_t position = firstPosition;
+    for (std::size_t at = 0; at < text.size(); ++position) {
+        const TypedCharacter character = typedCharacterAt(text.substr(at));
+        if (character.kind == TypedKind::Other || character.kind == TypedKind::LookAlike)
+            return "the code holds a character that no code uses, " + characterName(text.substr(at)) + " at character "
+                 + std::to_string(position);
+        at += character.length;
+    }
+    return {};
 }
 
 std::string characterName(std::string_view text)
@@ -98,13 +133,11 @@ TypedCode readTypedCode(std::string_view text, std::size_t longestCode)
         i += utf8CharacterAt(text.substr(i))->length;
         ++position;
     }
-    for (; at < text.size(); ++position) {
+    typed.fault = strayCharacterFault(text.substr(at), position);
+    if (!typed.fault.empty())
+        return typed;
+    for (; at < text.size();) {
         const TypedCharacter character = typedCharacterAt(text.substr(at));
-        if (character.kind == TypedKind::Other) {
-            typed.fault = "the code holds a character that no code uses, " + characterName(text.substr(at))
-                        + " at character " + std::to_string(position);
-            return typed;
-        }
         if (character.kind == TypedKind::Symbol)
             typed.symbols.push_back(character.value);
         at += character.length;

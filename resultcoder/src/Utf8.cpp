@@ -48,8 +48,9 @@ std::optional<Utf8Character> utf8CharacterAt(std::string_view text)
 
 bool isHiddenCharacter(char32_t point)
 {
-    return point < 0x20 || (point >= 0x7F && point <= 0x9F) || (point >= 0x200B && point <= 0x200F)
-        || (point >= 0x202A && point <= 0x202E) || (point >= 0x2066 && point <= 0x2069) || point == 0xFEFF;
+    return point < 0x20 || (point >= 0x7F && point <= 0x9F) || point == 0x061C || (point >= 0x200B && point <= 0x200F)
+        || point == 0x2028 || point == 0x2029 || (point >= 0x202A && point <= 0x202E)
+        || (point >= 0x2066 && point <= 0x2069) || point == 0xFEFF;
 }
 
 } // namespace brindova::resultcoder

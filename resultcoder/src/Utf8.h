@@ -15,8 +15,9 @@ struct Utf8Character {
 // no surrogates, nothing past U+10FFFF.
 std::optional<Utf8Character> utf8CharacterAt(std::string_view text);
 
-// Control characters, direction overrides and invisible marks: what must never reach a terminal
-// or a spreadsheet as it is.
+// Control characters, the line and paragraph separators (U+2028, U+2029: a line end to a
+// JavaScript reader of JSON), direction marks and overrides, and invisible marks: what must
+// never reach a terminal or a spreadsheet as it is.
 bool isHiddenCharacter(char32_t point);
 
 } // namespace brindova::resultcoder

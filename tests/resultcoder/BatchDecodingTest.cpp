@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace brindova::resultcoder {
 namespace {
 
@@ -97,6 +99,98 @@ TEST_F(BatchDecoding, TextAroundTheCodesIsPassedOverAndWhatLooksLikeACodeIsRepor
             expected.front().given = c.line;
         EXPECT_EQ(m_rows, expected);
     }
+}
+
+// A player retyping a code on a Russian keyboard gives a Cyrillic letter in place of a Latin one;
+// the line must not pass for text. See issue 21.
+TEST_F(BatchDecoding, ACodeWithALookAlikeCharacterGetsADamagedRowNamingItWhereverItStands)
+{
+    const std::string good = makeCode("p: 3 4", m_key);
+    ASSERT_EQ(good.size(), 29u);
+    const auto with = [&](std::size_t at, const std::string& character) {
+        return good.substr(0, at) + character + good.substr(at + 1);
+    };
+    std::string groups = good;
+    std::replace(groups.begin(), groups.end(), '-', ' ');
+    struct Case {
+        const char* what;
+        std::string line;
+        std::string given;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"a Cyrillic capital in the third group", "Аня: " + with(13, "Е") + " спасибо", with(13, "Е"), "\"Е\" (U+0415) at character 14"},
+        {"a Cyrillic small o first", with(0, "о"), with(0, "о"), "\"о\" (U+043E) at character 1"},
+        {"a Greek capital last", with(28, "Κ"), with(28, "Κ"), "\"Κ\" (U+039A) at character 29"},
+        {"a Greek omicron after a dash", with(6, "ο"), with(6, "ο"), "\"ο\" (U+03BF) at character 7"},
+        {"a fullwidth letter before a dash", with(4, "Ｇ"), with(4, "Ｇ"), "\"Ｇ\" (U+FF27) at character 5"},
+        {"a fullwidth digit", "«" + with(20, "７") + "»", with(20, "７"), "\"７\" (U+FF17) at character 21"},
+        {"in groups read out", "Код: " + groups.substr(0, 13) + "Е" + groups.substr(14), groups.substr(0, 13) + "Е" + groups.substr(14),
+         "\"Е\" (U+0415) at character 14"},
+        {"a whole group in look-alikes", good.substr(0, 12) + "АВСЕК" + good.substr(17), good.substr(0, 12) + "АВСЕК" + good.substr(17),
+         "\"А\" (U+0410) at character 13"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<BatchRow> rows;
+        BatchDecoder decoder(m_key, false, [&](const BatchRow& row) { rows.push_back(row); });
+        decoder.addLine(c.line, 7);
+        ASSERT_EQ(rows.size(), 1u);
+        EXPECT_EQ(rows[0].line, 7u);
+        EXPECT_EQ(rows[0].given, c.given);
+        EXPECT_EQ(rows[0].verdict, Verdict::Damaged);
+        EXPECT_EQ(rows[0].decoded.reason, "the code holds a character that no code uses, " + c.reason);
+    }
+}
+
+// Words of another alphabet around a code are still text, and so is a short mix of them with
+// code characters, such as a class name.
+TEST_F(BatchDecoding, WordsOfAnotherAlphabetAroundACodeAreText)
+{
+    const std::string good = makeCode("p: 3 4", m_key);
+    const std::string lines[] = {
+        "Результаты 5Б класса, 13-го декабря 2026",
+        "Маша—" + good + "—спасибо—большое",
+        "Вера — " + good + " — Ок",
+        "Café Müller 12345 Straße 678",
+    };
+    for (const std::string& line : lines) {
+        SCOPED_TRACE(line);
+        m_rows.clear();
+        BatchDecoder decoder = batch();
+        decoder.addLine(line, 1);
+        std::vector<Row> expected;
+        if (line.find(good) != std::string::npos)
+            expected.push_back({1, good, "signed", std::nullopt});
+        EXPECT_EQ(m_rows, expected);
+    }
+}
+
+// A line of short words once took fifty times its size in memory; past the limit, a line is not
+// looked into at all. See issue 21.
+TEST_F(BatchDecoding, ALineLongerThanTheLimitGetsOneRowSayingSo)
+{
+    const std::string good = makeCode("p: 3 4", m_key);
+    std::string words;
+    while (words.size() < longestLine)
+        words += "слово ";
+    const std::string lineAtTheLimit = words.substr(0, longestLine - good.size() - 1) + " " + good;
+    ASSERT_EQ(lineAtTheLimit.size(), longestLine);
+    std::vector<BatchRow> rows;
+    BatchDecoder decoder(m_key, false, [&](const BatchRow& row) { rows.push_back(row); });
+    decoder.addLine(lineAtTheLimit, 1);
+    ASSERT_EQ(rows.size(), 1u) << "a line at the limit is read as any other";
+    const std::size_t rowsOfALineAtTheLimit = rows.size();
+    decoder.addLine(lineAtTheLimit + " " + good, 2);
+    decoder.addLine(good, 3);
+    ASSERT_EQ(rows.size(), rowsOfALineAtTheLimit + 2);
+    const BatchRow& refused = rows[rowsOfALineAtTheLimit];
+    EXPECT_EQ(refused.line, 2u);
+    EXPECT_EQ(refused.given, "");
+    EXPECT_EQ(refused.verdict, Verdict::Damaged);
+    EXPECT_EQ(refused.decoded.reason, "the line is longer than 1048576 bytes, the most a line may hold, and was passed over");
+    EXPECT_EQ(rows.back().line, 3u);
+    EXPECT_EQ(rows.back().verdict, Verdict::Signed);
 }
 
 TEST_F(BatchDecoding, CommandLineWordsAreCodesOrGroupsOfOneAndEveryOtherWordIsReported)

@@ -230,6 +230,7 @@ TEST_F(Cli, MadeCodeDecodesWithTheSameKeyAndShowsHostileTextHarmless)
         {"not utf-8 \xC0\xAF \xFF back\\slash", ",not utf-8 \\xC0\\xAF \\xFF back\\\\slash,"},
         {"=HYPERLINK(\"http://x\")", ",\"'=HYPERLINK(\"\"http://x\"\")\","},
         {"a, b\nc", ",\"a, b\\x0Ac\","},
+        {"line\u2028and paragraph\u2029separators", ",line\\u{2028}and paragraph\\u{2029}separators,"}, // See issue 21.
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.cell);
@@ -240,7 +241,91 @@ TEST_F(Cli, MadeCodeDecodesWithTheSameKeyAndShowsHostileTextHarmless)
         EXPECT_EQ(decoded.exitCode, 0) << decoded.err;
         EXPECT_NE(decoded.out.find(c.cell), std::string::npos) << decoded.out;
         EXPECT_NE(decoded.out.find(",signed,"), std::string::npos) << decoded.out;
+        // A JavaScript reader of the JSON rows would take U+2028 and U+2029 for line ends.
+        const Outcome json = run({"decode", "--json", made.out.substr(0, made.out.size() - 1)}, "receiver.key");
+        EXPECT_EQ(json.out.find("\u2028"), std::string::npos) << json.out;
+        EXPECT_EQ(json.out.find("\u2029"), std::string::npos) << json.out;
+        EXPECT_EQ(json.out.find('\x1b'), std::string::npos) << json.out;
     }
+}
+
+// A player retyping a code on a Russian keyboard: the code gets a row however it reaches the
+// collector, never passes for text. See issue 21.
+TEST_F(Cli, ACodeWithALookAlikeCharacterGetsADamagedRowInEveryInputMode)
+{
+    const std::string good = samples::makeCode("p: 12 20", receiverKey());
+    const struct {
+        const char* character;
+        const char* name;
+    } lookAlikes[] = {{"Е", "\"\"Е\"\" (U+0415)"}, {"о", "\"\"о\"\" (U+043E)"}, {"Κ", "\"\"Κ\"\" (U+039A)"},
+                      {"Ｇ", "\"\"Ｇ\"\" (U+FF27)"}, {"７", "\"\"７\"\" (U+FF17)"}};
+    for (const auto& lookAlike : lookAlikes) {
+        for (std::size_t at : {0, 13, 17, 28}) {
+            const std::string retyped = good.substr(0, at) + lookAlike.character + good.substr(at + 1);
+            const std::string row = "," + retyped + ",damaged,,,,,,\"the code holds a character that no code uses, "
+                                  + lookAlike.name + " at character " + std::to_string(at + 1) + "\"\n";
+            write("retyped.txt", "Аня: " + retyped + " спасибо!\n");
+            const struct {
+                const char* mode;
+                std::vector<std::string> args;
+                std::string input;
+                std::string firstColumn;
+            } modes[] = {
+                {"argument", {"decode", retyped}, "", "1"},
+                {"standard input", {"decode", "-"}, "Results\n\nАня: " + retyped + " спасибо!\n", "3"},
+                {"file", {"decode", "--file", (m_folder / "retyped.txt").string()}, "", "1"},
+            };
+            for (const auto& mode : modes) {
+                SCOPED_TRACE(std::string(lookAlike.character) + " at " + std::to_string(at) + " from " + mode.mode);
+                const Outcome result = run(mode.args, "receiver.key", mode.input);
+                EXPECT_EQ(result.exitCode, 1);
+                EXPECT_EQ(result.out, header + mode.firstColumn + row);
+                EXPECT_TRUE(result.err.starts_with("brindova-code: 1 code: 0 signed,")) << result.err;
+            }
+        }
+    }
+}
+
+// A line of short words took fifty times its size in memory, and a long one aborted the run.
+// See issue 21.
+TEST_F(Cli, ALineLongerThanTheLimitGetsOneRowAndTheNextLineIsRead)
+{
+    const std::string first = samples::makeCode("p: 1 2", receiverKey());
+    const std::string second = samples::makeCode("p: 3 4", receiverKey());
+    std::string longLine;
+    while (longLine.size() < 8 * (std::size_t{1} << 20))
+        longLine += "ab cd x1 " + first + " ";
+    const std::string input = first + "\n" + longLine + "\n" + second + "\n";
+    write("long.txt", input);
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"decode", "-"},
+                                                 std::vector<std::string>{"decode", "--file", (m_folder / "long.txt").string()}}) {
+        SCOPED_TRACE(args.back());
+        const Outcome result = run(args, "receiver.key", input);
+        EXPECT_EQ(result.exitCode, 1);
+        EXPECT_EQ(result.out, std::string(header) + "1," + first + ",signed,1,2,2025-03-14,,,\n"
+                              "2,,damaged,,,,,,\"the line is longer than 1048576 bytes, the most a line may hold, and was passed over\"\n"
+                              "3," + second + ",signed,3,4,2025-03-14,,,\n");
+        EXPECT_EQ(result.err, "brindova-code: 3 codes: 2 signed, 0 unsigned, 0 unsigned-refused, 1 damaged, 0 not-authentic, "
+                              "0 unverifiable; 0 duplicates\n");
+    }
+}
+
+// A directory was read as an empty file, and a read error ended the input as if it were its end,
+// both with the exit status of a batch with a bad code. See issue 21.
+TEST_F(Cli, AFileThatCannotBeReadIsAnErrorNamingIt)
+{
+    const std::string code = samples::makeCode("p: 1 2", receiverKey());
+    const Outcome directory = run({"decode", code, "--file", m_folder.string()}, "receiver.key");
+    EXPECT_EQ(directory.exitCode, 2);
+    EXPECT_EQ(directory.out, "") << "nothing is decoded before every file is open";
+    EXPECT_EQ(directory.err, "brindova-code: cannot read " + m_folder.string() + ": Is a directory\n");
+
+    // Reading a process's memory from its first byte fails, as a disk that cannot be read does.
+    const Outcome unreadable = run({"decode", code, "--file", "/proc/self/mem"}, "receiver.key");
+    EXPECT_EQ(unreadable.exitCode, 2);
+    EXPECT_EQ(unreadable.out, std::string(header) + "1," + code + ",signed,1,2,2025-03-14,,,\n")
+        << "the rows before the error are kept, in a whole table";
+    EXPECT_EQ(unreadable.err, "brindova-code: cannot read /proc/self/mem after line 0: Input/output error\n");
 }
 
 // What a collector receives: codes pasted into messages, one per line, among other lines.
@@ -332,11 +417,30 @@ TEST_F(Cli, AKeyFileThatIsNoRegularFileIsRefusedAtOnceByEveryProgramThatReadsIt)
             EXPECT_NE(result.err.find(setting.fault), std::string::npos) << result.err;
             EXPECT_NE(result.err.find(setting.keyFile), std::string::npos) << result.err;
         }
-        // The headless game reads the key at game over: load, skip the intro, play out the clock.
-        const Outcome traced = runProgram(BRINDOVA_TRACE_PROGRAM, {}, setting.keyFile, "load\nclick Label4\nwait 100000\n");
-        EXPECT_EQ(traced.exitCode, 3) << traced.err;
-        EXPECT_NE(traced.out.find(setting.fault), std::string::npos) << traced.out.substr(traced.out.size() - 300);
     }
+}
+
+// The headless game checks the key setting at its start, as the game does, not first at game over
+// after a whole game. See issue 21.
+TEST_F(Cli, TheHeadlessGameRefusesABrokenKeySettingBeforeItsFirstCommand)
+{
+    ASSERT_EQ(::mkfifo((m_folder / "fifo.key").c_str(), 0600), 0);
+    const struct {
+        const char* keyFile;
+        const char* fault;
+    } settings[] = {{"fifo.key", "is not a regular file (a FIFO)"}, {"broken.key", "character 64 is not one"},
+                    {"missing.key", "No such file or directory"}};
+    for (const auto& setting : settings) {
+        SCOPED_TRACE(setting.keyFile);
+        const Outcome traced = runProgram(BRINDOVA_TRACE_PROGRAM, {}, setting.keyFile, "load\n");
+        EXPECT_EQ(traced.exitCode, 3) << traced.err;
+        EXPECT_TRUE(traced.out.starts_with("0 error \"BRINDOVA_RESULT_KEY_FILE: ")) << traced.out;
+        EXPECT_NE(traced.out.find(setting.keyFile), std::string::npos) << traced.out;
+        EXPECT_NE(traced.out.find(setting.fault), std::string::npos) << traced.out;
+        EXPECT_EQ(std::count(traced.out.begin(), traced.out.end(), '\n'), 1) << "no command was played: " << traced.out;
+    }
+    const Outcome played = runProgram(BRINDOVA_TRACE_PROGRAM, {}, "receiver.key", "load\n");
+    EXPECT_EQ(played.exitCode, 0) << played.out;
 }
 
 } // namespace

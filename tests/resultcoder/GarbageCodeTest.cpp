@@ -66,7 +66,7 @@ TEST(GarbageCode, DashesOfEveryKindBlanksAndALabelAreReadAsTheCodeAroundThem)
     const std::string typings[] = {
         withDashes("\u2010"), withDashes("\u2011"), withDashes("\u2012"), withDashes("\u2013"), withDashes("\u2014"),
         withDashes("\u2015"), withDashes("\u2212"), withDashes("\uFE63"), withDashes("\uFF0D"), withDashes("\u00A0"),
-        withDashes(" \u2013 "), withDashes("\u200B"),
+        withDashes(" \u2013 "), withDashes("\u200B"), withDashes("\u2028"), code + "\u2029",
         "Код: " + code, "Code:" + code, "Результат игры : " + code, "\uFEFF" + code + "\r\n",
     };
     for (const std::string& typed : typings) {
