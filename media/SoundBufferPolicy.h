@@ -34,6 +34,7 @@ public:
     SoundBufferPolicy(Clock::time_point now, Settings settings);
 
     Length length() const { return m_length; }
+    Length baseLength() const { return m_settings.base; }
 
     // The server ran dry at `now`: the new length if the buffer grows.
     std::optional<Length> underrun(Clock::time_point now);

@@ -30,7 +30,8 @@ std::size_t framesIn(std::chrono::milliseconds length)
     return static_cast<std::size_t>(SoundClip::sampleRate * length.count() / 1000);
 }
 
-pa_buffer_attr bufferAttributes(std::chrono::milliseconds length)
+// `request` is how much the server asks for at a time.
+pa_buffer_attr bufferAttributes(std::chrono::milliseconds length, std::chrono::milliseconds request)
 {
     pa_buffer_attr buffer{};
     buffer.maxlength = static_cast<std::uint32_t>(-1);
@@ -38,10 +39,7 @@ pa_buffer_attr bufferAttributes(std::chrono::milliseconds length)
     // Playback starts, and after an underrun starts again, as soon as any data is there: late
     // data is played late rather than dropped, and nothing is held back waiting for more.
     buffer.prebuf = static_cast<std::uint32_t>(frameBytes);
-    // The server asks for more when half the buffer has played, half as often as by its default
-    // of a quarter: each request wakes this thread and the server, and that is most of what a
-    // playing stream costs. A new sound still waits only for what is queued, at most the buffer.
-    buffer.minreq = buffer.tlength / 2 - buffer.tlength / 2 % frameBytes;
+    buffer.minreq = static_cast<std::uint32_t>(framesIn(request) * frameBytes);
     buffer.fragsize = static_cast<std::uint32_t>(-1);
     return buffer;
 }
@@ -260,7 +258,7 @@ bool SoundOutput::makeStream()
 
     // A stream made again after a lost server keeps the length the last one had grown to.
     m_streamBuffer = m_bufferPolicy.length();
-    const pa_buffer_attr buffer = bufferAttributes(m_streamBuffer);
+    const pa_buffer_attr buffer = bufferAttributes(m_streamBuffer, requestLength());
     const auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_START_CORKED | PA_STREAM_ADJUST_LATENCY
                                                       | PA_STREAM_INTERPOLATE_TIMING);
     if (pa_stream_connect_playback(m_stream, nullptr, &buffer, flags, nullptr, nullptr) < 0) {
@@ -279,6 +277,16 @@ bool SoundOutput::makeStream()
     return true;
 }
 
+// The server asks for more when half the base length has played, half as often as by its default
+// of a quarter: each request wakes this thread and the server, and that is most of what a playing
+// stream costs. A grown buffer keeps the same requests, so all it adds is reserve: a stall as long
+// as the growth is bridged, where half a buffer's requests would have spent half of it on waking
+// less often. A new sound still waits only for what is queued, at most the buffer.
+std::chrono::milliseconds SoundOutput::requestLength() const
+{
+    return m_bufferPolicy.baseLength() / 2;
+}
+
 void SoundOutput::takeGrantedBuffer()
 {
     // Rest once the last sound has surely left the server's buffer: after more silence than
@@ -287,12 +295,11 @@ void SoundOutput::takeGrantedBuffer()
     const std::size_t heldFrames = std::max<std::size_t>(granted ? granted->tlength / frameBytes : 0,
                                                          framesIn(m_streamBuffer));
     m_silentFramesBeforeRest = 2 * heldFrames;
-    const auto length = std::chrono::microseconds(
-        granted ? static_cast<std::int64_t>(pa_bytes_to_usec(granted->tlength, pa_stream_get_sample_spec(m_stream)))
-                : std::chrono::microseconds(m_streamBuffer).count());
-    m_grantedBuffer = length.count();
+    // The stream asks for a total latency: the server splits it between the stream's queue,
+    // which it reports, and the sink's own buffer, which it does not.
+    m_grantedBuffer = std::chrono::microseconds(m_streamBuffer).count();
     if (m_bufferObserver)
-        m_bufferObserver(length);
+        m_bufferObserver(m_streamBuffer);
 }
 
 // The server takes new buffer attributes while the stream plays: a longer buffer is filled up at
@@ -303,7 +310,7 @@ void SoundOutput::applyBufferLength()
     if (!m_stream || m_bufferPolicy.length() == m_streamBuffer)
         return;
     m_streamBuffer = m_bufferPolicy.length();
-    const pa_buffer_attr buffer = bufferAttributes(m_streamBuffer);
+    const pa_buffer_attr buffer = bufferAttributes(m_streamBuffer, requestLength());
     release(pa_stream_set_buffer_attr(m_stream, &buffer, &SoundOutput::onBufferAttr, this));
 }
 

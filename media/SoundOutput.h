@@ -62,13 +62,13 @@ public:
     bool playing() const { return m_playing.load(); }
     // How many times the server has run out of the mix to play since the output was made.
     std::int64_t underruns() const { return m_underruns.load(); }
-    // The buffer's length as the server last granted it (the length asked for before that).
+    // The buffer's length (the stream's total latency) the server last took.
     std::chrono::microseconds bufferLength() const { return std::chrono::microseconds(m_grantedBuffer.load()); }
 
     // Told on the client library's thread at each underrun, with the count so far.
     using UnderrunObserver = std::function<void(std::int64_t count)>;
     void setUnderrunObserver(UnderrunObserver observer);
-    // Told on the client library's thread each time the server has granted a new buffer length.
+    // Told on the client library's thread each time the server has taken a new buffer length.
     using BufferObserver = std::function<void(std::chrono::microseconds length)>;
     void setBufferObserver(BufferObserver observer);
 
@@ -94,6 +94,7 @@ private:
     void rest();
     // Asks the server for the policy's length, if the stream does not have it already.
     void applyBufferLength();
+    std::chrono::milliseconds requestLength() const;
     void takeGrantedBuffer();
 
     static void onContextState(pa_context* context, void* self);

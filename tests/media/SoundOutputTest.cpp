@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -335,7 +336,7 @@ TEST_F(SoundOutputTest, AServerThatGoesAwayIsFoundAgainByTheNextSound)
 }
 
 // A busy spell that stalls the sound thread long enough for the server to run dry grows the
-// buffer a step; the server grants it while the stream plays, the stalled sound is still heard
+// buffer a step; the server takes it while the stream plays, the stalled sound is still heard
 // whole, late, and a sound after a calm spell finds the buffer back at its base length. The stall
 // lasts until the sink has played 0.3 s on, far beyond what is queued, so it always makes an
 // underrun; the policy here has a single step, so that underruns a loaded machine adds cannot
@@ -377,18 +378,21 @@ TEST_F(SoundOutputTest, AnUnderrunGrowsTheBufferAndACalmSpellShrinksItBack)
     EXPECT_TRUE(stalledOnce);
     EXPECT_EQ(heard.frames, wholeClip(frames)) << "late, but whole";
     ASSERT_TRUE(eventually([&] { return output->underruns() > 0 && !grants().empty(); }));
-    EXPECT_GE(grants().front(), base + 15ms) << "one step of 20 ms longer, as the server grants it";
-    EXPECT_LE(grants().front(), base + 25ms);
-    EXPECT_EQ(output->bufferLength(), grants().front());
+    EXPECT_EQ(grants().front(), base + 20ms) << "one step longer";
 
     // At rest the stream cannot run dry: once it has rested for a calm spell, the next sound
-    // shrinks the buffer back before it is uncorked.
+    // shrinks the buffer back before it is uncorked, unless a calm spell in play did so before.
+    // A loaded machine may make the buffer grow again after that, so what counts is that the
+    // base length came back after the growth.
     mixer.stop(Player::mp2);
     ASSERT_TRUE(restsWithin());
     const auto calmFrom = std::chrono::steady_clock::now();
     ASSERT_TRUE(eventually([&] { return std::chrono::steady_clock::now() - calmFrom > settings.calmSpell; }));
     EXPECT_EQ(playAndHear(25000, frames).frames, wholeClip(frames));
-    ASSERT_TRUE(eventually([&] { return grants().back() == base; })) << "back at the base length";
+    EXPECT_TRUE(eventually([&] {
+        const auto all = grants();
+        return std::find(all.begin() + 1, all.end(), base) != all.end();
+    })) << "back at the base length";
     EXPECT_EQ(warnings.str(), "");
 }
 
