@@ -204,8 +204,9 @@ int main(int argc, char** argv)
             const double expected = beatTime + 0.9;
             auto beat = bestMatch(recording, beatStart, expected - 0.010, expected + 0.010);
             if (!beat || beat->score < 0.5) {
-                // Not where the loop puts it: find it again, and count the difference as a gap.
-                beat = bestMatch(recording, beatStart, expected - 0.010, expected + 0.45);
+                // Not where the loop puts it: find it again (a loaded machine may leave a silence
+                // of a second or more), and count the difference as a gap.
+                beat = bestMatch(recording, beatStart, expected - 0.010, expected + 2.0);
                 if (!beat || beat->score < 0.5)
                     break;
             }
