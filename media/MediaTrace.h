@@ -16,6 +16,8 @@ namespace brindova {
 //   brindova-media 1718000000.127 mp sounds "correct.mp3" heard-in 31.2 ms
 // and of what the sound output reports of the stream, such as the server running out of data:
 //   brindova-media 1718000000.131 output underrun total 1
+// and the buffer length the server took after an underrun grew it (or a calm spell shrank it):
+//   brindova-media 1718000000.140 output buffer 60.0 ms
 class MediaTrace {
 public:
     explicit MediaTrace(std::ostream& out);

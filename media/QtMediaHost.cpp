@@ -49,6 +49,12 @@ QtMediaHost::QtMediaHost(MediaFileLocator locator, std::ostream& warnings,
         m_output->setUnderrunObserver([trace = m_trace.get()](std::int64_t count) {
             trace->logOutput("underrun", "total " + std::to_string(count));
         });
+        // Told on the sound thread each time the server has taken a new buffer length.
+        m_output->setBufferObserver([trace = m_trace.get()](std::chrono::microseconds length) {
+            std::ostringstream note;
+            note << std::fixed << std::setprecision(1) << length.count() / 1000.0 << " ms";
+            trace->logOutput("buffer", note.str());
+        });
     }
 }
 

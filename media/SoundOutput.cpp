@@ -30,6 +30,20 @@ std::size_t framesIn(std::chrono::milliseconds length)
     return static_cast<std::size_t>(SoundClip::sampleRate * length.count() / 1000);
 }
 
+// `request` is how much the server asks for at a time.
+pa_buffer_attr bufferAttributes(std::chrono::milliseconds length, std::chrono::milliseconds request)
+{
+    pa_buffer_attr buffer{};
+    buffer.maxlength = static_cast<std::uint32_t>(-1);
+    buffer.tlength = static_cast<std::uint32_t>(framesIn(length) * frameBytes);
+    // Playback starts, and after an underrun starts again, as soon as any data is there: late
+    // data is played late rather than dropped, and nothing is held back waiting for more.
+    buffer.prebuf = static_cast<std::uint32_t>(frameBytes);
+    buffer.minreq = static_cast<std::uint32_t>(framesIn(request) * frameBytes);
+    buffer.fragsize = static_cast<std::uint32_t>(-1);
+    return buffer;
+}
+
 // A late piece of the mix delays the rest of the sound, so the thread that renders it asks for
 // real-time scheduling; without the right to it (an RLIMIT_RTPRIO of 0, as most users have) it
 // runs at normal priority.
@@ -62,9 +76,21 @@ private:
     pa_threaded_mainloop* m_mainloop;
 };
 
-SoundOutput::SoundOutput(SoundMixer& mixer, std::ostream& warnings,
-                         std::chrono::milliseconds bufferLength)
-    : m_mixer(mixer), m_warnings(warnings), m_bufferLength(bufferLength)
+SoundBufferPolicy::Settings SoundOutput::bufferPolicyFor(std::chrono::milliseconds base)
+{
+    SoundBufferPolicy::Settings settings;
+    settings.base = base;
+    settings.cap = std::max(base, settings.cap);
+    return settings;
+}
+
+SoundOutput::SoundOutput(SoundMixer& mixer, std::ostream& warnings, std::chrono::milliseconds bufferLength)
+    : SoundOutput(mixer, warnings, bufferPolicyFor(bufferLength))
+{
+}
+
+SoundOutput::SoundOutput(SoundMixer& mixer, std::ostream& warnings, SoundBufferPolicy::Settings buffer)
+    : m_mixer(mixer), m_warnings(warnings), m_bufferPolicy(std::chrono::steady_clock::now(), buffer)
 {
     m_mainloop = pa_threaded_mainloop_new();
     if (m_mainloop && pa_threaded_mainloop_start(m_mainloop) < 0) {
@@ -119,6 +145,16 @@ void SoundOutput::setUnderrunObserver(UnderrunObserver observer)
     }
     const MainloopLock lock(m_mainloop);
     m_underrunObserver = std::move(observer);
+}
+
+void SoundOutput::setBufferObserver(BufferObserver observer)
+{
+    if (!m_mainloop) {
+        m_bufferObserver = std::move(observer);
+        return;
+    }
+    const MainloopLock lock(m_mainloop);
+    m_bufferObserver = std::move(observer);
 }
 
 // Rests until a sound plays, plays the mix until it has been silent for a while, and rests
@@ -220,17 +256,9 @@ bool SoundOutput::makeStream()
     pa_stream_set_write_callback(m_stream, &SoundOutput::onWritable, this);
     pa_stream_set_underflow_callback(m_stream, &SoundOutput::onUnderflow, this);
 
-    pa_buffer_attr buffer{};
-    buffer.maxlength = static_cast<std::uint32_t>(-1);
-    buffer.tlength = static_cast<std::uint32_t>(framesIn(m_bufferLength) * frameBytes);
-    // Playback starts, and after an underrun starts again, as soon as any data is there: late
-    // data is played late rather than dropped, and nothing is held back waiting for more.
-    buffer.prebuf = static_cast<std::uint32_t>(frameBytes);
-    // The server asks for more when half the buffer has played, half as often as by its default
-    // of a quarter: each request wakes this thread and the server, and that is most of what a
-    // playing stream costs. A new sound still waits only for what is queued, at most the buffer.
-    buffer.minreq = buffer.tlength / 2 - buffer.tlength / 2 % frameBytes;
-    buffer.fragsize = static_cast<std::uint32_t>(-1);
+    // A stream made again after a lost server keeps the length the last one had grown to.
+    m_streamBuffer = m_bufferPolicy.length();
+    const pa_buffer_attr buffer = bufferAttributes(m_streamBuffer, requestLength());
     const auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_START_CORKED | PA_STREAM_ADJUST_LATENCY
                                                       | PA_STREAM_INTERPOLATE_TIMING);
     if (pa_stream_connect_playback(m_stream, nullptr, &buffer, flags, nullptr, nullptr) < 0) {
@@ -245,13 +273,45 @@ bool SoundOutput::makeStream()
         m_lastError = pa_stream_get_state(m_stream) == PA_STREAM_FAILED ? pa_context_errno(m_context) : PA_ERR_TIMEOUT;
         return false;
     }
+    takeGrantedBuffer();
+    return true;
+}
+
+// The server asks for more when half the base length has played, half as often as by its default
+// of a quarter: each request wakes this thread and the server, and that is most of what a playing
+// stream costs. A grown buffer keeps the same requests, so all it adds is reserve: a stall as long
+// as the growth is bridged, where half a buffer's requests would have spent half of it on waking
+// less often. A new sound still waits only for what is queued, at most the buffer.
+std::chrono::milliseconds SoundOutput::requestLength() const
+{
+    return m_bufferPolicy.baseLength() / 2;
+}
+
+void SoundOutput::takeGrantedBuffer()
+{
     // Rest once the last sound has surely left the server's buffer: after more silence than
     // the buffer holds.
     const pa_buffer_attr* granted = pa_stream_get_buffer_attr(m_stream);
     const std::size_t heldFrames = std::max<std::size_t>(granted ? granted->tlength / frameBytes : 0,
-                                                         framesIn(m_bufferLength));
+                                                         framesIn(m_streamBuffer));
     m_silentFramesBeforeRest = 2 * heldFrames;
-    return true;
+    // The stream asks for a total latency: the server splits it between the stream's queue,
+    // which it reports, and the sink's own buffer, which it does not.
+    m_grantedBuffer = std::chrono::microseconds(m_streamBuffer).count();
+    if (m_bufferObserver)
+        m_bufferObserver(m_streamBuffer);
+}
+
+// The server takes new buffer attributes while the stream plays: a longer buffer is filled up at
+// its next request, a shorter one by asking for less until what is queued has played down to it.
+// Neither drops nor repeats a frame.
+void SoundOutput::applyBufferLength()
+{
+    if (!m_stream || m_bufferPolicy.length() == m_streamBuffer)
+        return;
+    m_streamBuffer = m_bufferPolicy.length();
+    const pa_buffer_attr buffer = bufferAttributes(m_streamBuffer, requestLength());
+    release(pa_stream_set_buffer_attr(m_stream, &buffer, &SoundOutput::onBufferAttr, this));
 }
 
 void SoundOutput::disconnect()
@@ -326,8 +386,11 @@ void SoundOutput::writeMix(std::size_t bytes)
         if (m_silentFrames >= m_silentFramesBeforeRest)
             rest();
     }
-    if (m_playing && std::chrono::steady_clock::now() - m_timingAskedAt >= timingInterval)
+    const auto now = std::chrono::steady_clock::now();
+    if (m_playing && now - m_timingAskedAt >= timingInterval)
         requestTiming();
+    if (m_bufferPolicy.check(now))
+        applyBufferLength();
 }
 
 // The latency is the server's last report: one as the stream rests, one as a sound starts and
@@ -385,6 +448,16 @@ void SoundOutput::onUnderflow(pa_stream*, void* self)
     const std::int64_t count = ++output->m_underruns;
     if (output->m_underrunObserver)
         output->m_underrunObserver(count);
+    if (output->m_bufferPolicy.underrun(std::chrono::steady_clock::now()))
+        output->applyBufferLength();
+}
+
+void SoundOutput::onBufferAttr(pa_stream* stream, int success, void* self)
+{
+    auto* output = static_cast<SoundOutput*>(self);
+    // A reply for a stream since replaced or dropped is left alone.
+    if (success && stream == output->m_stream)
+        output->takeGrantedBuffer();
 }
 
 void SoundOutput::onTimingInfo(pa_stream* stream, int success, void* self)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "media/SoundBufferPolicy.h"
+
 #include <atomic>
 #include <chrono>
 #include <cstddef>
@@ -25,7 +27,10 @@ class SoundMixer;
 // its first frame is played.
 //
 // Data that comes late (the server ran dry: an underrun) is not dropped: the server waits for it
-// and plays the rest of the sound that much later. Underruns are counted.
+// and plays the rest of the sound that much later. Underruns are counted, and each busy spell
+// that makes one grows the buffer a step (SoundBufferPolicy), so that the next one like it is
+// bridged; after a calm spell the buffer shrinks back, step by step, to its base length. The
+// server takes the new length while the stream plays, without a gap.
 //
 // Without a sound server the game is silent, with one note on `warnings`; a server that goes
 // away gets one warning too. Each new sound played after that tries to reach a server again.
@@ -33,11 +38,18 @@ class SoundOutput {
 public:
     SoundOutput(SoundMixer& mixer, std::ostream& warnings,
                 std::chrono::milliseconds bufferLength = defaultBufferLength);
+    // With a buffer policy of its own; `buffer.base` is the length the stream starts with.
+    SoundOutput(SoundMixer& mixer, std::ostream& warnings, SoundBufferPolicy::Settings buffer);
     ~SoundOutput();
     SoundOutput(const SoundOutput&) = delete;
     SoundOutput& operator=(const SoundOutput&) = delete;
 
     static constexpr std::chrono::milliseconds defaultBufferLength{40};
+    // The policy for a stream that starts at `base`: steps of 20 ms up to 100 ms (or `base`, if
+    // that is longer). A sound played while the stream plays waits for what is queued: 100 ms
+    // of buffer, with the server's own few milliseconds, keeps it below the 125 ms by which a
+    // sound may lag the sight of its cause unnoticed (ITU-R BT.1359).
+    static SoundBufferPolicy::Settings bufferPolicyFor(std::chrono::milliseconds base);
 
     // How long after it is written the mix is heard, as the sound server last reported it:
     // what a sound that starts in the next piece of the mix waits to be heard.
@@ -50,10 +62,15 @@ public:
     bool playing() const { return m_playing.load(); }
     // How many times the server has run out of the mix to play since the output was made.
     std::int64_t underruns() const { return m_underruns.load(); }
+    // The buffer's length (the stream's total latency) the server last took.
+    std::chrono::microseconds bufferLength() const { return std::chrono::microseconds(m_grantedBuffer.load()); }
 
     // Told on the client library's thread at each underrun, with the count so far.
     using UnderrunObserver = std::function<void(std::int64_t count)>;
     void setUnderrunObserver(UnderrunObserver observer);
+    // Told on the client library's thread each time the server has taken a new buffer length.
+    using BufferObserver = std::function<void(std::chrono::microseconds length)>;
+    void setBufferObserver(BufferObserver observer);
 
 private:
     class MainloopLock;
@@ -75,19 +92,26 @@ private:
     void writeMix(std::size_t bytes);
     void requestTiming();
     void rest();
+    // Asks the server for the policy's length, if the stream does not have it already.
+    void applyBufferLength();
+    std::chrono::milliseconds requestLength() const;
+    void takeGrantedBuffer();
 
     static void onContextState(pa_context* context, void* self);
     static void onStreamState(pa_stream* stream, void* self);
     static void onWritable(pa_stream* stream, std::size_t bytes, void* self);
     static void onUnderflow(pa_stream* stream, void* self);
     static void onTimingInfo(pa_stream* stream, int success, void* self);
+    static void onBufferAttr(pa_stream* stream, int success, void* self);
 
     SoundMixer& m_mixer;
     std::ostream& m_warnings;
-    const std::chrono::milliseconds m_bufferLength;
     std::size_t m_silentFramesBeforeRest = 0;
 
     // Everything below up to m_thread is touched only with the main loop locked.
+    SoundBufferPolicy m_bufferPolicy;
+    // The length the stream was last given or asked for.
+    std::chrono::milliseconds m_streamBuffer{0};
     pa_threaded_mainloop* m_mainloop = nullptr;
     pa_context* m_context = nullptr;
     pa_stream* m_stream = nullptr;
@@ -99,11 +123,13 @@ private:
     bool m_timingRequested = false;
     std::chrono::steady_clock::time_point m_timingAskedAt;
     UnderrunObserver m_underrunObserver;
+    BufferObserver m_bufferObserver;
 
     std::atomic<std::int64_t> m_latency{0};
     std::atomic<bool> m_connected{false};
     std::atomic<bool> m_playing{false};
     std::atomic<std::int64_t> m_underruns{0};
+    std::atomic<std::int64_t> m_grantedBuffer{0};
     // Last, so that it has stopped before what it uses goes.
     std::jthread m_thread;
 };

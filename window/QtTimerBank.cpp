@@ -1,6 +1,7 @@
 #include "window/QtTimerBank.h"
 
 #include <algorithm>
+#include <thread>
 #include <utility>
 
 namespace brindova {
@@ -71,6 +72,10 @@ void QtTimerBank::deliverDueTick()
     if (!timer)
         return;
     Schedule& schedule = m_schedules[slotOf(*timer)];
+    // Woken up to a millisecond early (see wakeForNextTick): the rest is slept out here.
+    const auto early = schedule.due - m_now();
+    if (early > std::chrono::milliseconds(0) && early < std::chrono::milliseconds(1))
+        std::this_thread::sleep_for(early);
     if (schedule.due > m_now()) {
         wakeForNextTick();
         return;
@@ -102,8 +107,10 @@ void QtTimerBank::wakeForNextTick()
         return;
     }
     const auto wait = m_schedules[slotOf(*timer)].due - m_now();
-    // Rounded up: a wake-up before the due time would only have to sleep again.
-    const auto milliseconds = std::chrono::ceil<std::chrono::milliseconds>(wait).count();
+    // Qt's timers take whole milliseconds. Rounded up, the wait would bring every tick up to a
+    // millisecond late (half a millisecond on average); rounded down, the tick wakes up to a
+    // millisecond early and deliverDueTick sleeps out the rest, as precisely as the system sleeps.
+    const auto milliseconds = std::chrono::floor<std::chrono::milliseconds>(wait).count();
     m_wakeUp.start(static_cast<int>(std::max<std::int64_t>(0, milliseconds)));
 }
 

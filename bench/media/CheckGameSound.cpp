@@ -6,7 +6,10 @@
 //   - how long after its call each sound was heard, from the trace: the moment its first piece
 //     went to the sound server plus the stream's latency the server reported then;
 //   - the heartbeat: every 0.9 s cycle from its start to its stop follows the one before without
-//     a gap, and none follows the stop.
+//     a gap, and none follows the stop; the shortest and longest cycle as recorded (a cycle that
+//     an underrun delays is longer by the silence it left);
+//   - the underruns the trace reports, and those after the stream's buffer first grew (for a
+//     stream that does not grow, after the first underrun).
 //
 //   check_game_sound TRACE RECORDING.raw MEDIA_FOLDER
 //
@@ -42,6 +45,8 @@ struct Call {
     std::string file;
     // For "sounds": how long the server said it would take to be heard.
     double heardIn = 0;
+    // What follows the event, as written.
+    std::string note;
 };
 
 std::vector<Call> readTrace(const std::string& path)
@@ -56,6 +61,7 @@ std::vector<Call> readTrace(const std::string& path)
             continue;
         std::string rest;
         std::getline(words, rest);
+        call.note = rest;
         const auto open = rest.find('"');
         const auto close = rest.rfind('"');
         if (open != std::string::npos && close > open)
@@ -189,6 +195,7 @@ int main(int argc, char** argv)
         int cycles = 0;
         std::vector<std::size_t> beats;
         std::vector<double> gaps;
+        std::vector<double> cycleLengths;
         double worstScore = 1;
         double beatTime = first ? first->time : heartOpen->time;
         if (first && first->score >= 0.5)
@@ -197,8 +204,9 @@ int main(int argc, char** argv)
             const double expected = beatTime + 0.9;
             auto beat = bestMatch(recording, beatStart, expected - 0.010, expected + 0.010);
             if (!beat || beat->score < 0.5) {
-                // Not where the loop puts it: find it again, and count the difference as a gap.
-                beat = bestMatch(recording, beatStart, expected - 0.010, expected + 0.45);
+                // Not where the loop puts it: find it again (a loaded machine may leave a silence
+                // of a second or more), and count the difference as a gap.
+                beat = bestMatch(recording, beatStart, expected - 0.010, expected + 2.0);
                 if (!beat || beat->score < 0.5)
                     break;
             }
@@ -206,6 +214,8 @@ int main(int argc, char** argv)
             if (std::abs(beat->time - expected) > 0.001)
                 gaps.push_back((beat->time - expected) * 1000);
             worstScore = std::min(worstScore, beat->score);
+            if (!beats.empty())
+                cycleLengths.push_back(double(beat->index - beats.back()) / sampleRate * 1000);
             beatTime = beat->time;
             beats.push_back(beat->index);
         }
@@ -217,6 +227,11 @@ int main(int argc, char** argv)
         for (double gap : gaps)
             std::printf(" %.1f ms", gap);
         std::printf("\n");
+        if (!cycleLengths.empty()) {
+            const auto [shortest, longest] = std::minmax_element(cycleLengths.begin(), cycleLengths.end());
+            std::printf("heartbeat cycles as recorded: %zu, from %.1f to %.1f ms\n", cycleLengths.size(),
+                        *shortest, *longest);
+        }
         if (!gaps.empty() || cycles < expectedCycles - 1)
             allFound = false;
         // The heartbeat taken out of the recording, so the other sounds stand alone: whole
@@ -289,6 +304,26 @@ int main(int argc, char** argv)
         return call.player == "output" && call.event == "underrun";
     });
     std::printf("underruns reported by the sound server: %td\n", underruns);
+    // The first adaptation: the first buffer the server granted after a growth, or for a stream
+    // that never grows, the first underrun itself.
+    const auto adapted = std::find_if(calls.begin(), calls.end(), [](const Call& call) {
+        return call.player == "output" && (call.event == "buffer" || call.event == "underrun");
+    });
+    const auto grown = std::find_if(calls.begin(), calls.end(), [](const Call& call) {
+        return call.player == "output" && call.event == "buffer";
+    });
+    const auto from = grown != calls.end() ? grown : adapted;
+    if (from != calls.end()) {
+        std::printf("underruns after the first adaptation (%s at %.2f s): %td\n",
+                    grown != calls.end() ? "the buffer grown" : "the first underrun", from->time - origin,
+                    std::count_if(std::next(from), calls.end(), [](const Call& call) {
+                        return call.player == "output" && call.event == "underrun";
+                    }));
+    }
+    for (const Call& call : calls) {
+        if (call.player == "output" && call.event == "buffer")
+            std::printf("buffer granted at %.2f s:%s\n", call.time - origin, call.note.c_str());
+    }
     std::printf("%s\n", allFound ? "every sound was heard in its place" : "SOME SOUNDS WERE NOT HEARD IN THEIR PLACE");
     return allFound ? 0 : 1;
 }

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -332,6 +333,67 @@ TEST_F(SoundOutputTest, AServerThatGoesAwayIsFoundAgainByTheNextSound)
     EXPECT_TRUE(output->connected());
     EXPECT_EQ(heard.frames, wholeClip(frames));
     EXPECT_EQ(countOf(warnings.str(), "\n"), 1) << warnings.str();
+}
+
+// A busy spell that stalls the sound thread long enough for the server to run dry grows the
+// buffer a step; the server takes it while the stream plays, the stalled sound is still heard
+// whole, late, and a sound after a calm spell finds the buffer back at its base length. The stall
+// lasts until the sink has played 0.3 s on, far beyond what is queued, so it always makes an
+// underrun; the policy here has a single step, so that underruns a loaded machine adds cannot
+// take the buffer further. See issue 26.
+TEST_F(SoundOutputTest, AnUnderrunGrowsTheBufferAndACalmSpellShrinksItBack)
+{
+    output.reset();
+    SoundBufferPolicy::Settings settings = SoundOutput::bufferPolicyFor(40ms);
+    settings.cap = settings.base + settings.step;
+    settings.calmSpell = 1000ms;
+    output = std::make_unique<SoundOutput>(mixer, warnings, settings);
+    const auto base = output->bufferLength();
+    ASSERT_GT(base, 0us);
+    std::vector<std::chrono::microseconds> granted;
+    std::mutex grantedMutex;
+    output->setBufferObserver([&](std::chrono::microseconds length) {
+        const std::lock_guard lock(grantedMutex);
+        granted.push_back(length);
+    });
+    const auto grants = [&] {
+        const std::lock_guard lock(grantedMutex);
+        return granted;
+    };
+
+    // Silence looping keeps the stream playing, so the stall below falls in the middle of play.
+    mixer.play(Player::mp2, countingClip(0, 1));
+    mixer.setPlayCount(Player::mp2, 0);
+    ASSERT_TRUE(eventually([&] { return output->playing(); }));
+    const std::string stalled = countingClip(20000, 1)->name;
+    std::atomic<bool> stalledOnce{false};
+    mixer.setStartObserver([&](Player, const std::string& name) {
+        if (name != stalled || stalledOnce.exchange(true))
+            return;
+        const std::size_t until = recording.frames() + SoundClip::sampleRate * 3 / 10;
+        eventually([&] { return recording.frames() >= until; });
+    });
+    constexpr std::size_t frames = 4410;
+    const Heard heard = playAndHear(20000, frames);
+    EXPECT_TRUE(stalledOnce);
+    EXPECT_EQ(heard.frames, wholeClip(frames)) << "late, but whole";
+    ASSERT_TRUE(eventually([&] { return output->underruns() > 0 && !grants().empty(); }));
+    EXPECT_EQ(grants().front(), base + 20ms) << "one step longer";
+
+    // At rest the stream cannot run dry: once it has rested for a calm spell, the next sound
+    // shrinks the buffer back before it is uncorked, unless a calm spell in play did so before.
+    // A loaded machine may make the buffer grow again after that, so what counts is that the
+    // base length came back after the growth.
+    mixer.stop(Player::mp2);
+    ASSERT_TRUE(restsWithin());
+    const auto calmFrom = std::chrono::steady_clock::now();
+    ASSERT_TRUE(eventually([&] { return std::chrono::steady_clock::now() - calmFrom > settings.calmSpell; }));
+    EXPECT_EQ(playAndHear(25000, frames).frames, wholeClip(frames));
+    EXPECT_TRUE(eventually([&] {
+        const auto all = grants();
+        return std::find(all.begin() + 1, all.end(), base) != all.end();
+    })) << "back at the base length";
+    EXPECT_EQ(warnings.str(), "");
 }
 
 // Without a server the game is silent with one note; a server that comes later is found by the
