@@ -1,5 +1,6 @@
 #include "media/IntroVideoPlayer.h"
 
+#include "media/AviHeader.h"
 #include "media/IntroPipelineTuning.h"
 #include "media/VideoSurface.h"
 
@@ -90,7 +91,11 @@ void IntroVideoPlayer::dropPlayer()
         return;
     QMediaPlayer* player = std::exchange(m_player, nullptr);
     disconnect(player, nullptr, this, nullptr);
-    player->stop();
+    // Not stopped: QMediaPlayer::stop waits up to a second on the window's thread for a pipeline
+    // that has not started (one that refused its file's frames, say) to settle. Silenced and
+    // cut off from the surface, it is taken down whole as it is deleted, which waits for nothing.
+    if (QAudioOutput* audio = player->audioOutput())
+        audio->setMuted(true);
     player->setVideoSink(nullptr);
 #ifdef __GLIBC__
     // The decoded frames were freed on the pipeline's threads, into arenas that glibc keeps
@@ -108,27 +113,36 @@ void IntroVideoPlayer::openAndPlay(const std::string& bareName)
     m_phase = Phase::Playing;
     if (m_surface)
         m_surface->clear();
-    const auto file = m_locator.locate(bareName);
-    if (!file) {
+    const MediaFileLocator::Found found = m_locator.find(bareName);
+    if (!found.file) {
         dropPlayer();
-        cannotPlay("no such file beside the game");
+        cannotPlay(found.fault);
+        return;
+    }
+    const std::optional<AviMainHeader> header = readAviMainHeader(*found.file);
+    if (header && (header->width > unsigned(largestFrameWidth) || header->height > unsigned(largestFrameHeight))) {
+        dropPlayer();
+        cannotPlay("frames of " + std::to_string(header->width) + " × " + std::to_string(header->height)
+                   + " pixels, larger than the intro can show (" + std::to_string(largestFrameWidth) + " × "
+                   + std::to_string(largestFrameHeight) + ")");
         return;
     }
     makePlayer();
-    m_player->setSource(QUrl::fromLocalFile(QString::fromStdString(file->string())));
+    m_player->setSource(QUrl::fromLocalFile(QString::fromStdString(found.file->string())));
     m_watchdog.start(now());
+    m_watchdog.setStatedLength(header ? header->length : std::chrono::milliseconds(0));
     m_lastPosition = -1;
     m_watchdogTimer.start(std::clamp(m_stallLimit / 8, std::chrono::milliseconds(10),
                                      std::chrono::milliseconds(500)));
     m_player->play();
 }
 
+// Nothing plays a stopped file again but a new open, so stopping lets go of the player at once.
 void IntroVideoPlayer::stop()
 {
     m_phase = Phase::Idle;
     m_watchdogTimer.stop();
-    if (m_player)
-        m_player->stop();
+    dropPlayer();
 }
 
 void IntroVideoPlayer::release()

@@ -27,9 +27,12 @@ class VideoSurface;
 //
 // A watchdog stands in for an end that never comes: a video that shows no new frame for
 // `stallLimit` (its position, while it has no surface), or plays on `overrunLimit` past its own
-// length, ends with one warning as if it had played to its end.
+// length (the shorter of the player's and, for an AVI, its main header's), ends with one warning
+// as if it had played to its end. An AVI whose header states frames larger than the surface can
+// use is refused before it reaches the player, and any other file's are refused by the pipeline
+// before they are decoded (IntroPipelineTuning).
 //
-// The Qt Multimedia player behind it exists only while a file is open: release lets go of it,
+// The Qt Multimedia player behind it exists only while a file plays: stop and release let go of it,
 // with its pipeline, threads and frames, and the surface keeps no frame.
 class IntroVideoPlayer : public QObject {
 public:

@@ -3,7 +3,13 @@
 #include <mpg123.h>
 
 #include <array>
+#include <cerrno>
+#include <cstring>
 #include <memory>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace brindova {
 
@@ -13,6 +19,23 @@ struct HandleDeleter {
     void operator()(mpg123_handle* handle) const { mpg123_delete(handle); }
 };
 using Handle = std::unique_ptr<mpg123_handle, HandleDeleter>;
+
+// Closed when it goes, after the decoder that reads it (declared after it).
+class FileDescriptor {
+public:
+    explicit FileDescriptor(int descriptor) : m_descriptor(descriptor) {}
+    ~FileDescriptor()
+    {
+        if (m_descriptor >= 0)
+            ::close(m_descriptor);
+    }
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    int get() const { return m_descriptor; }
+
+private:
+    int m_descriptor;
+};
 
 Handle newHandle()
 {
@@ -35,11 +58,17 @@ Handle newHandle()
 
 SoundClip decodeMp3(const std::filesystem::path& file, std::chrono::seconds longest)
 {
-    // Anything else, a named pipe above all, could keep the reading thread waiting for ever.
-    if (!std::filesystem::is_regular_file(file))
+    // Opened without waiting and read only as a regular file: anything else, a named pipe above
+    // all (even one put in the file's place after it was found), could keep the reading thread,
+    // and the game's end that waits for it, waiting for ever.
+    const FileDescriptor descriptor(::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    if (descriptor.get() < 0)
+        throw SoundFileError(std::string("cannot open: ") + std::strerror(errno));
+    struct stat status {};
+    if (::fstat(descriptor.get(), &status) != 0 || !S_ISREG(status.st_mode))
         throw SoundFileError("is not a regular file");
     const Handle handle = newHandle();
-    if (mpg123_open(handle.get(), file.c_str()) != MPG123_OK)
+    if (mpg123_open_fd(handle.get(), descriptor.get()) != MPG123_OK)
         throw SoundFileError("cannot open: " + std::string(mpg123_strerror(handle.get())));
 
     const auto longestFrames = static_cast<off_t>(longest.count()) * SoundClip::sampleRate;

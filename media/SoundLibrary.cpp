@@ -58,11 +58,10 @@ SoundLibrary::Loaded SoundLibrary::load(const std::string& bareName) const
 {
     std::ostringstream warning;
     warning << "brindova: the sound \"" << bareName << "\" is silent: ";
-    const auto file = m_locator.locate(bareName);
+    const MediaFileLocator::Found found = m_locator.find(bareName);
+    const auto& file = found.file;
     if (!file) {
-        warning << "no such file in";
-        for (const auto& folder : m_locator.folders())
-            warning << ' ' << folder.lexically_normal().string();
+        warning << found.fault;
         return {nullptr, warning.str()};
     }
     try {

@@ -51,6 +51,38 @@ TEST(IntroWatchdog, VideoThatPlaysFarPastItsLengthIsEnded)
     }
 }
 
+// See issue 21. A header that has lost its frame rate has the player stretch 96 frames over 96 s,
+// one new frame a second: progress all the same, so only the length the file states ends it.
+TEST(IntroWatchdog, TheShorterOfThePlayersAndTheStatedLengthCounts)
+{
+    struct Case {
+        const char* name;
+        std::chrono::milliseconds playerLength;
+        std::chrono::milliseconds statedLength;
+        std::chrono::milliseconds endsAt; // since the start
+    };
+    const Case cases[] = {
+        {"the player stretches the video", 96000ms, 3840ms, 3840ms + 5000ms},
+        {"the header states a longer one", 6400ms, 96000ms, 6400ms + 5000ms},
+        {"the player does not know yet", 0ms, 3840ms, 3840ms + 5000ms},
+        {"the header states none", 6400ms, 0ms, 6400ms + 5000ms},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        IntroWatchdog watchdog(4000ms, 5000ms);
+        watchdog.start(Clock(500));
+        watchdog.setStatedLength(c.statedLength);
+        watchdog.setLength(c.playerLength, 1);
+        // A new frame every second, all the way.
+        for (Clock now(500); now < Clock(500) + c.endsAt; now += 1000ms) {
+            watchdog.progressed(now);
+            EXPECT_FALSE(watchdog.fault(now)) << "at " << (now - Clock(500)).count() << " ms";
+        }
+        EXPECT_FALSE(watchdog.fault(Clock(500) + c.endsAt - 1ms));
+        EXPECT_TRUE(watchdog.fault(Clock(500) + c.endsAt));
+    }
+}
+
 TEST(IntroWatchdog, LengthNotKnownYetIsNoOverrunAndANewStartForgetsTheOldOne)
 {
     IntroWatchdog watchdog(4000ms, 5000ms);

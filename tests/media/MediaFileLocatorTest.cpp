@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
+#include <sys/stat.h>
+
 namespace brindova {
 namespace {
 
@@ -74,6 +78,32 @@ TEST_F(InstalledGame, FolderOfTheSameNameIsNotAFile)
     std::filesystem::create_directories(bin / "intro.avi");
     prefix.write("share/brindova/intro.avi", "installed");
     EXPECT_EQ(locator.locate("intro.avi"), (data / "intro.avi").lexically_normal());
+}
+
+// See issue 21. What is found in place of a file is named, never taken for a missing file.
+TEST_F(InstalledGame, WhatIsFoundInPlaceOfAFileIsNamed)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> make;
+        std::string fault;
+    };
+    const Case cases[] = {
+        {"missing", [] {}, "no such file in " + bin.string() + " " + data.string()},
+        {"a directory beside the executable", [&] { std::filesystem::create_directories(bin / "intro.avi"); },
+         (bin / "intro.avi").string() + ": not a regular file (a directory)"},
+        {"a FIFO in the data folder", [&] { ASSERT_EQ(mkfifo((data / "intro.avi").c_str(), 0600), 0); },
+         (data / "intro.avi").string() + ": not a regular file (a FIFO)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.make();
+        const MediaFileLocator::Found found = locator.find("intro.avi");
+        EXPECT_EQ(found.file, std::nullopt);
+        EXPECT_EQ(found.fault, c.fault);
+        std::filesystem::remove_all(bin / "intro.avi");
+        std::filesystem::remove_all(data / "intro.avi");
+    }
 }
 
 } // namespace

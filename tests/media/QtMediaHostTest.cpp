@@ -5,6 +5,7 @@
 #include "media/IntroPipelineTuning.h"
 #include "media/VideoSurface.h"
 
+#include "HostileIntro.h"
 #include "QtTestApplication.h"
 #include "TemporaryFolder.h"
 #include "WarningLines.h"
@@ -16,17 +17,22 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <fstream>
 #include <iterator>
 #include <memory>
 #include <sstream>
 
+#include <sys/stat.h>
+
 namespace brindova {
 namespace {
 
 using namespace std::chrono_literals;
+using test::HostileIntro;
 using test::TemporaryFolder;
 using test::gameMediaFile;
 using test::linesNaming;
@@ -222,6 +228,96 @@ TEST_F(QtMediaHostTest, IntroThatShowsNothingNewEndsWithOneWarning)
     runEventsFor(300ms);
     EXPECT_EQ(endsOfStream, 1);
     EXPECT_EQ(linesNaming(warnings.str(), "intro.avi"), 1) << warnings.str();
+}
+
+// See issue 21. Frames that the surface could never use are refused before any is decoded,
+// whether the file's headers claim them or each frame's own: one frame of 30000 × 30000 pixels
+// would cost 1.3 GB and seconds of decoding that stopping the player waits for. Refused, the
+// intro ends as one that cannot be played, and no frame reaches the surface.
+TEST(HostileIntro, FramesLargerThanTheSurfaceCanUseAreRefusedBeforeTheyAreDecoded)
+{
+    struct Case {
+        const char* name;
+        std::function<void(HostileIntro&)> damage;
+        const char* size;
+    };
+    const Case cases[] = {
+        {"every header", [](HostileIntro& intro) { intro.claimFrameSize(30000, 30000); }, "30000 × 30000"},
+        {"the stream's format", [](HostileIntro& intro) { intro.claimStreamFrameSize(30000, 30000); }, "30000 × 30000"},
+        {"each frame's own header", [](HostileIntro& intro) { intro.claimJpegFrameSize(30000, 30000); }, "30000 × 30000"},
+        {"each frame's own header, wide", [](HostileIntro& intro) { intro.claimJpegFrameSize(16000, 575); }, "16000 × 575"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TemporaryFolder folder;
+        HostileIntro intro(gameMediaFile("intro.avi"));
+        c.damage(intro);
+        intro.writeTo(folder.path() / "intro.avi");
+        std::ostringstream warnings;
+        QtMediaHost host(MediaFileLocator({folder.path()}), warnings);
+        int endsOfStream = 0;
+        host.setEndOfStreamHandler([&] { ++endsOfStream; });
+        QWidget window;
+        window.resize(743, 617);
+        host.createVideoSurface(&window)->setGeometry(0, 0, 743, 575);
+        window.show();
+        int largestWidth = 0;
+        QObject::connect(host.video().surface()->videoSink(), &QVideoSink::videoFrameChanged, &window,
+                         [&](const QVideoFrame& frame) { largestWidth = std::max(largestWidth, frame.width()); });
+
+        host.players().openAndPlay(Player::MediaPlayer1, "intro.avi");
+        ASSERT_TRUE(waitUntil([&] { return endsOfStream > 0; }, 20s)) << warnings.str();
+        host.players().stop(Player::MediaPlayer1);
+        host.players().setFileName(Player::MediaPlayer1, "");
+        runEventsFor(300ms);
+        EXPECT_EQ(endsOfStream, 1);
+        EXPECT_EQ(linesNaming(warnings.str(), "intro.avi"), 1) << warnings.str();
+        EXPECT_NE(warnings.str().find(std::string("frames of ") + c.size + " pixels, larger than the intro can show"),
+                  std::string::npos) << warnings.str();
+        EXPECT_LE(largestWidth, 743);
+    }
+}
+
+// See issue 21. Both headers have lost the frame rate, and the player shows the 96 frames one a
+// second: new frames all the way, so the video never stalls, and the player takes it for 96 s
+// long. The header's frame count at the usual 25 frames a second (3.84 s) ends it soon after.
+TEST_F(QtMediaHostTest, IntroThatCrawlsEndsSoonAfterTheLengthItsHeaderStates)
+{
+    HostileIntro(gameMediaFile("intro.avi")).streamFrameRate(0, 1).mainHeaderFrameTime(0).writeTo(folder.path() / "intro.avi");
+    makeHost();
+    host->video().setProgressLimits(4000ms, 2000ms);
+    auto window = makeWindow();
+    players().openAndPlay(Player::MediaPlayer1, "intro.avi");
+
+    ASSERT_TRUE(waitUntil([&] { return endsOfStream > 0; }, 40s)) << "not within 40 s of a 96 s crawl";
+    players().stop(Player::MediaPlayer1);
+    players().setFileName(Player::MediaPlayer1, "");
+    runEventsFor(300ms);
+    EXPECT_EQ(endsOfStream, 1);
+    EXPECT_EQ(linesNaming(warnings.str(), "intro.avi"), 1) << warnings.str();
+}
+
+// See issue 21. A directory or a FIFO in the intro's place is said to be what it is, and the FIFO
+// is never opened: the intro ends at once as one that cannot be played.
+TEST_F(QtMediaHostTest, IntroThatIsNotARegularFileIsSaidToBeOne)
+{
+    const std::pair<const char*, std::function<void()>> cases[] = {
+        {"a directory", [&] { std::filesystem::create_directory(folder.path() / "intro.avi"); }},
+        {"a FIFO", [&] { ASSERT_EQ(mkfifo((folder.path() / "intro.avi").c_str(), 0600), 0); }},
+    };
+    for (const auto& [kind, make] : cases) {
+        SCOPED_TRACE(kind);
+        std::filesystem::remove_all(folder.path() / "intro.avi");
+        make();
+        warnings.str("");
+        endsOfStream = 0;
+        makeHost();
+        players().openAndPlay(Player::MediaPlayer1, "intro.avi");
+        ASSERT_TRUE(waitUntil([&] { return endsOfStream > 0; }, 5s));
+        EXPECT_EQ(linesNaming(warnings.str(), "intro.avi"), 1) << warnings.str();
+        EXPECT_NE(warnings.str().find(std::string("not a regular file (") + kind + ")"), std::string::npos)
+            << warnings.str();
+    }
 }
 
 TEST_F(QtMediaHostTest, IntroStoppedWhilePlayingNeverReportsItsEnd)

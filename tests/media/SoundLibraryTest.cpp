@@ -144,6 +144,24 @@ TEST_F(SoundLibraryTest, ASoundLongerThanTheLimitIsSilentWithOneWarning)
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
 }
 
+// See issue 21. A directory or a FIFO in a sound's place is no missing file: the warning says
+// what it is, and the FIFO is never opened, so nothing waits for a writer.
+TEST_F(SoundLibraryTest, ASoundThatIsNotARegularFileIsSaidToBeOne)
+{
+    std::filesystem::create_directory(folder.path() / "heart.mp3");
+    ASSERT_EQ(mkfifo((folder.path() / "start.mp3").c_str(), 0600), 0);
+    library.preload({"heart.mp3", "start.mp3"});
+    EXPECT_EQ(library.clip("heart.mp3"), nullptr);
+    EXPECT_EQ(library.clip("start.mp3"), nullptr);
+
+    const std::string text = warnings.str();
+    EXPECT_EQ(linesNaming(text, "heart.mp3"), 1) << text;
+    EXPECT_EQ(linesNaming(text, "start.mp3"), 1) << text;
+    EXPECT_NE(text.find("not a regular file (a directory)"), std::string::npos) << text;
+    EXPECT_NE(text.find("not a regular file (a FIFO)"), std::string::npos) << text;
+    EXPECT_EQ(text.find("no such file"), std::string::npos) << text;
+}
+
 TEST(Mp3DecoderTest, ASoundIsRefusedByTheLengthItsSizeGives)
 {
     // The file states no length: its size at its bit rate tells it lasts 2 s.

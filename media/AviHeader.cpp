@@ -1,0 +1,67 @@
+#include "media/AviHeader.h"
+
+#include <array>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace brindova {
+
+namespace {
+
+// "RIFF" size "AVI " "LIST" size "hdrl" "avih" size, then the main header's data.
+constexpr std::size_t dataStart = 32;
+constexpr std::size_t dataLength = 40; // up to and with the frame's height
+// A header that has lost its frame time is taken at 25 frames a second, as players commonly do.
+constexpr std::uint64_t assumedMicrosecondsPerFrame = 40'000;
+
+std::uint32_t littleEndianAt(std::string_view bytes, std::size_t at)
+{
+    std::uint32_t value = 0;
+    for (std::size_t index = 4; index-- > 0;)
+        value = (value << 8) | static_cast<unsigned char>(bytes[at + index]);
+    return value;
+}
+
+} // namespace
+
+std::optional<AviMainHeader> parseAviMainHeader(std::string_view bytes)
+{
+    if (bytes.size() < dataStart + dataLength || bytes.substr(0, 4) != "RIFF" || bytes.substr(8, 4) != "AVI "
+        || bytes.substr(12, 4) != "LIST" || bytes.substr(20, 4) != "hdrl" || bytes.substr(24, 4) != "avih"
+        || littleEndianAt(bytes, 28) < dataLength)
+        return std::nullopt;
+    std::uint64_t microsecondsPerFrame = littleEndianAt(bytes, dataStart);
+    if (microsecondsPerFrame == 0)
+        microsecondsPerFrame = assumedMicrosecondsPerFrame;
+    const std::uint64_t frames = littleEndianAt(bytes, dataStart + 16);
+    AviMainHeader header;
+    // At most 2^64 microseconds: no overflow, and far within the milliseconds' range.
+    header.length = std::chrono::milliseconds(static_cast<std::int64_t>(microsecondsPerFrame * frames / 1000));
+    header.width = littleEndianAt(bytes, dataStart + 32);
+    header.height = littleEndianAt(bytes, dataStart + 36);
+    return header;
+}
+
+std::optional<AviMainHeader> readAviMainHeader(const std::filesystem::path& file)
+{
+    const int descriptor = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (descriptor < 0)
+        return std::nullopt;
+    std::array<char, dataStart + dataLength> bytes{};
+    std::size_t read = 0;
+    struct stat status {};
+    if (::fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode)) {
+        while (read < bytes.size()) {
+            const ssize_t count = ::read(descriptor, bytes.data() + read, bytes.size() - read);
+            if (count <= 0)
+                break;
+            read += static_cast<std::size_t>(count);
+        }
+    }
+    ::close(descriptor);
+    return parseAviMainHeader(std::string_view(bytes.data(), read));
+}
+
+} // namespace brindova
