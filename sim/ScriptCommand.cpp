@@ -1,5 +1,7 @@
 #include "sim/ScriptCommand.h"
 
+#include "core/Portable.h"
+
 #include <charconv>
 #include <ostream>
 
@@ -9,9 +11,7 @@ namespace {
 
 std::string shortest(double value)
 {
-    char buffer[64];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
-    return std::string(buffer, result.ptr);
+    return shortestFixed(value);
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "sim/ScriptReader.h"
 
+#include "core/Portable.h"
+
 #include <algorithm>
 #include <charconv>
 #include <istream>
@@ -100,10 +102,9 @@ ScriptCommand readClock(const std::vector<std::string_view>& words)
 {
     expectWordCount(words, 2, "clock <seconds since midnight>");
     const std::string_view word = words[1];
-    double seconds = 0;
-    const auto result = std::from_chars(word.data(), word.data() + word.size(), seconds, std::chars_format::fixed);
-    const bool whole = result.ec == std::errc() && result.ptr == word.data() + word.size();
-    if (!whole || !(seconds >= 0 && seconds < secondsPerDay))
+    const std::optional<double> read = readFixed(word);
+    const double seconds = read.value_or(0);
+    if (!read || !(seconds >= 0 && seconds < secondsPerDay))
         fail("\"clock\" needs the seconds since midnight, a number from 0 to below 86400, not " + quotedWord(word));
     return ScriptCommand::clock(seconds + 0.0);  // "-0" reads as 0
 }
