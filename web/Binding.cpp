@@ -3,6 +3,7 @@
 // every fault comes back as { error: message } (brindova-web-api.js turns it into a
 // BrindovaError), never as an exception the page cannot read.
 #include "core/Controls.h"
+#include "core/GameEvents.h"
 #include "core/GameCore.h"
 #include "core/MixingRandomSource.h"
 #include "core/ResultCoder.h"
@@ -16,6 +17,7 @@
 #include <emscripten/bind.h>
 #include <emscripten/val.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdio>
@@ -308,30 +310,21 @@ private:
     GameCore m_core;
 };
 
-void PageGame::deliverEvent(const std::string& event, int index)
+// The event named by its handler in the core's one table of events ("image1Click", index 5),
+// handed over through the one entry point every window uses.
+void PageGame::deliverEvent(const std::string& name, int index)
 {
-    if (event == "load")
-        m_core.load();
-    else if (event == "Label4_Click")
-        m_core.label4Click();
-    else if (event == "MediaPlayer1_EndOfStream")
-        m_core.mediaPlayer1EndOfStream(0);
-    else if (event == "Timer1_Timer")
-        m_core.timer1Tick(index);
-    else if (event == "Command1_Click")
-        m_core.command1Click();
-    else if (event == "Timer2_Timer")
-        m_core.timer2Tick();
-    else if (event == "Image1_Click")
-        m_core.image1Click(index);
-    else if (event == "Timer3_Timer")
-        m_core.timer3Tick();
-    else if (event == "Timer4_Timer")
-        m_core.timer4Tick();
-    else if (event == "Timer5_Timer")
-        m_core.timer5Tick();
-    else
-        throw std::invalid_argument("no event is named \"" + event + "\"");
+    for (const EventName& row : eventNames) {
+        if (row.handler != name)
+            continue;
+        const int elements = std::max(row.elements, 1);
+        if (index < 0 || index >= elements)
+            throw std::invalid_argument("the index of " + name + " must be 0.." + std::to_string(elements - 1) + ", not "
+                                        + std::to_string(index));
+        brindova::deliver(m_core, Event{row.kind, index});
+        return;
+    }
+    throw std::invalid_argument("no event is named \"" + name + "\"");
 }
 
 // The window as the page must make it before the load event: the one table every window starts from.

@@ -115,11 +115,12 @@ export interface GameHost {
   secondsSinceMidnight(): number;
 }
 
-export type EventName = 'load' | 'Label4_Click' | 'MediaPlayer1_EndOfStream' | 'Timer1_Timer' | 'Command1_Click'
-  | 'Timer2_Timer' | 'Image1_Click' | 'Timer3_Timer' | 'Timer4_Timer' | 'Timer5_Timer';
+/** The events by the names of their handlers in the core's one table of events. */
+export type EventName = 'load' | 'label4Click' | 'mediaPlayer1EndOfStream' | 'timer1Tick' | 'command1Click'
+  | 'timer2Tick' | 'image1Click' | 'timer3Tick' | 'timer4Tick' | 'timer5Tick';
 
 export interface Game {
-  /** Hands one event to the game; `index` is the slot of Timer1 or the answer image (0..15). */
+  /** Hands one event to the game; `index` is the slot of Timer1 (0..5) or the answer image (0..15), else 0. */
   deliver(event: EventName, index?: number): void;
   /** Frees the game; it takes no event afterwards. */
   dispose(): void;

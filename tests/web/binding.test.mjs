@@ -119,17 +119,19 @@ const host = new RecordingHost();
 const game = brindova.createGame(host);
 game.deliver('load');
 assert.ok(host.calls.includes('openAndPlay MediaPlayer1 intro.avi'), host.calls.join('\n'));
-game.deliver('Label4_Click');
+game.deliver('label4Click');
 assert.ok(host.calls.includes('setInterval Timer4 1000'), host.calls.join('\n'));
-for (let tick = 0; tick < 4; ++tick) game.deliver('Timer4_Timer');
+for (let tick = 0; tick < 4; ++tick) game.deliver('timer4Tick');
 assert.ok(host.calls.some((call) => call.startsWith('setInterval Timer1(0) ')), 'the first round starts: ' + host.calls.join('\n'));
 // Ninety ticks of the game clock end the game, with a code of the result in Text1.
-for (let tick = 0; tick < 90; ++tick) game.deliver('Timer5_Timer');
+for (let tick = 0; tick < 90; ++tick) game.deliver('timer5Tick');
 const codeCall = host.calls.find((call) => call.startsWith('setText '));
 assert.ok(codeCall, 'the game ended with a code: ' + host.calls.slice(-10).join('\n'));
 assert.deepEqual([coder.decodeCode(codeCall.slice(8)).status, coder.decodeCode(codeCall.slice(8)).score], ['unsigned', 0]);
 
-throwsMessage(() => game.deliver('Timer6_Timer'), /^no event is named "Timer6_Timer"$/);
+throwsMessage(() => game.deliver('timer6Tick'), /^no event is named "timer6Tick"$/);
+throwsMessage(() => game.deliver('image1Click', 16), /^the index of image1Click must be 0\.\.15, not 16$/);
+throwsMessage(() => game.deliver('load', 1), /^the index of load must be 0\.\.0, not 1$/);
 // The host's own error comes back as it was thrown.
 const failing = new RecordingHost();
 failing.failOn = 'openAndPlay';
@@ -145,9 +147,9 @@ game.dispose();
 const signedHost = new RecordingHost();
 const signedGame = brindova.createGame(signedHost, { keyHex });
 signedGame.deliver('load');
-signedGame.deliver('Label4_Click');
-for (let tick = 0; tick < 4; ++tick) signedGame.deliver('Timer4_Timer');
-for (let tick = 0; tick < 90; ++tick) signedGame.deliver('Timer5_Timer');
+signedGame.deliver('label4Click');
+for (let tick = 0; tick < 4; ++tick) signedGame.deliver('timer4Tick');
+for (let tick = 0; tick < 90; ++tick) signedGame.deliver('timer5Tick');
 const signedCall = signedHost.calls.find((call) => call.startsWith('setText '));
 assert.equal(JSON.parse(native(['decode', '--json', signedCall.slice(8)], true).stdout)[0].status, 'signed');
 signedGame.dispose();

@@ -85,7 +85,7 @@ let codesCompared = 0;
 async function compare(script) {
   const [native, wasm] = await Promise.all([
     run(nativeTrace, [], script.text),
-    run(process.execPath, ['--no-experimental-fetch', wasmTrace], script.text),
+    run(process.execPath, [wasmTrace], script.text),
   ]);
   const nativeText = native.stdout.toString('utf8');
   const wasmText = wasm.stdout.toString('utf8');
