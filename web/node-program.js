@@ -15,6 +15,14 @@ if (typeof process === 'object' && typeof require === 'function' && require.main
     } catch (error) {
       fail(error.code === 'ENOENT' ? 'the file is missing' : error.message);
     }
+    // The runtime's own complaint about a module it cannot compile is said once, by fail().
+    var started = false;
+    Module['printErr'] = function (text) {
+      if (started) process.stderr.write(text + '\n');
+    };
+    Module['onRuntimeInitialized'] = function () {
+      started = true;
+    };
     Module['onAbort'] = function (what) {
       fail(String(what && what.message ? what.message : what).split('\n')[0]);
     };
