@@ -10,7 +10,7 @@ const os = require('os');
 const path = require('path');
 const puppeteer = require('puppeteer-core');
 
-const dir = process.argv[2];
+const dir = path.resolve(process.argv[2]);
 const loads = Number(process.argv[3] || 10);
 const page = `<!doctype html><meta charset="utf-8"><script src="brindova-web.js"></script>
 <script>

@@ -3,7 +3,7 @@
 //   node instantiate-node.cjs WEB_BUILD_DIR
 const path = require('path');
 const fs = require('fs');
-const dir = process.argv[2];
+const dir = path.resolve(process.argv[2]);
 const { loadBrindova } = require(path.join(dir, 'brindova-web.js'));
 const bytes = fs.readFileSync(path.join(dir, 'brindova-web.wasm'));
 const start = performance.now();
