@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace brindova::resultcoder {
 
@@ -75,9 +76,7 @@ public:
     // codes count unless acceptUnsigned; without one every intact code does.
     CollectorSession(const std::string& keyFileText, bool acceptUnsigned)
         : m_batch(keyFromFileText(keyFileText), acceptUnsigned || keyFileText.empty(),
-                  [this](const BatchRow& row) { addRow(row); }),
-          m_csv(m_csvFile.file(), RowWriter::Format::Csv),
-          m_json(m_jsonFile.file(), RowWriter::Format::Json)
+                  [this](const BatchRow& row) { addRow(row); })
     {
     }
 
@@ -121,60 +120,45 @@ public:
         return counts;
     }
 
-    // The whole table as brindova-code decode writes it; the session takes no more bytes after.
-    std::string csv()
-    {
-        finish();
-        return m_csvText;
-    }
-    std::string json()
-    {
-        finish();
-        return m_jsonText;
-    }
+    // The whole table as brindova-code decode writes it.
+    std::string csv() const { return table(RowWriter::Format::Csv); }
+    std::string json() const { return table(RowWriter::Format::Json); }
 
 private:
     void addRow(const BatchRow& row)
     {
-        if (!m_rows)
-            m_rows = std::make_unique<RowWriter>(m_rowsFile.file(), RowWriter::Format::Json);
-        m_rows->write(row);
-        m_csv.write(row);
-        m_json.write(row);
+        if (!m_newRows)
+            m_newRows = std::make_unique<RowWriter>(m_newRowsFile.file(), RowWriter::Format::Json);
+        m_newRows->write(row);
+        m_rows.push_back(row);
     }
 
     std::string takeRows()
     {
-        if (!m_rows)
+        if (!m_newRows)
             return "[]";
-        m_rows->finish();
-        m_rows.reset();
-        return m_rowsFile.take();
+        m_newRows->finish();
+        m_newRows.reset();
+        return m_newRowsFile.take();
     }
 
-    void finish()
+    std::string table(RowWriter::Format format) const
     {
-        if (m_finished)
-            return;
-        m_finished = true;
-        m_csv.finish();
-        m_json.finish();
-        m_csvText = m_csvFile.take();
-        m_jsonText = m_jsonFile.take();
+        MemoryFile out;
+        {
+            RowWriter writer(out.file(), format);
+            for (const BatchRow& row : m_rows)
+                writer.write(row);
+        }
+        return out.take();
     }
 
     BatchDecoder m_batch;
-    MemoryFile m_rowsFile;
-    MemoryFile m_csvFile;
-    MemoryFile m_jsonFile;
-    std::unique_ptr<RowWriter> m_rows;
-    RowWriter m_csv;
-    RowWriter m_json;
-    std::string m_pending;
+    std::vector<BatchRow> m_rows; // every row so far, for the downloads
+    MemoryFile m_newRowsFile;
+    std::unique_ptr<RowWriter> m_newRows; // the rows not yet handed to the page
+    std::string m_pending;                // the start of a line whose end has not come yet
     std::size_t m_lineNumber = 0;
-    bool m_finished = false;
-    std::string m_csvText;
-    std::string m_jsonText;
 };
 
 // Why a key file cannot be used, or empty when it can; the message never quotes the key.

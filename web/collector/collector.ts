@@ -134,9 +134,14 @@ worker.onmessage = (event: MessageEvent<FromWorker>) => {
       state.counts = message.counts;
       state.timings.decodeMs = message.decodeMs;
       showResults();
-      state.timings.tableMs = performance.now() - state.started;
-      setPhase('done');
-      ui.progressText.textContent = `Готово: ${plural(state.rows.length, 'код', 'кода', 'кодов')} за ${(state.timings.tableMs / 1000).toFixed(2)} с`;
+      // The table counts as shown once the frame that holds it has been painted.
+      requestAnimationFrame(() =>
+        setTimeout(() => {
+          state.timings.tableMs = performance.now() - state.started;
+          setPhase('done');
+          ui.progressText.textContent = `Готово: ${plural(state.rows.length, 'код', 'кода', 'кодов')} за ${(state.timings.tableMs / 1000).toFixed(2)} с`;
+        }),
+      );
       break;
     case 'cancelled':
       setPhase('cancelled');
