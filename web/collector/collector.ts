@@ -37,7 +37,7 @@ const columns: Column[] = [
   { title: 'Очки', value: (r) => r.score, numeric: true },
   { title: 'Раунд', value: (r) => r.round, numeric: true },
   { title: 'Дата (UTC)', value: (r) => r.date_utc, numeric: false },
-  { title: 'Повтор №', value: (r) => r.duplicate_of, numeric: true },
+  { title: 'Повтор', value: (r) => r.duplicate_of, numeric: true },
   { title: 'Текст', value: (r) => r.text, numeric: false },
   { title: 'Причина', value: (r) => r.reason, numeric: false },
 ];
@@ -371,6 +371,7 @@ function summaryText(): string {
 
 function showResults() {
   ui.results.hidden = false;
+  ui.results.classList.toggle('several-files', state.sourceNames.length > 1);
   ui.summary.textContent = summaryText();
   ui.filters.replaceChildren(
     ...verdicts.map((verdict, index) => {
@@ -464,10 +465,10 @@ function renderRows() {
       badge.textContent = `повтор №${row.duplicate_of}`;
       duplicate.append(badge);
     }
-    const line = state.sourceNames.length > 1 ? `${state.sourceNames[row.source]}: ${row.line}` : String(row.line);
+    const line = state.sourceNames.length > 1 ? `${row.line} · ${state.sourceNames[row.source]}` : String(row.line);
     tr.append(
       cell(String(row.n), 'num'),
-      cell(line, 'num'),
+      cell(line, 'line'),
       cell(row.code, 'code'),
       status,
       cell(row.score === null ? '' : String(row.score), 'num'),

@@ -3,7 +3,7 @@
 // BRINDOVA_COLLECTOR_DIR (where the built collector.html is).
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { mkdtempSync, rmSync, writeFileSync, openSync, writeSync, closeSync } from 'node:fs';
+import { mkdtempSync, rmSync, readFileSync, writeFileSync, openSync, writeSync, closeSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { launch, servePages, openCollector, waitForPhase, chooseFiles } from './browser.mjs';
@@ -112,6 +112,27 @@ for (const run of runs) {
     await page.close();
   });
 }
+
+test('pasted text and a dropped file are one collection, as brindova-code reads two files', async () => {
+  const pasted = readFileSync(files.small, 'utf8').split('\n').slice(0, 20).join('\n'); // no line end at its end
+  const dropped = readFileSync(files.mixed, 'utf8').split('\n').slice(0, 200).join('\n') + '\n';
+  writeFileSync(join(dir, 'pasted.txt'), pasted);
+  writeFileSync(join(dir, 'dropped.txt'), dropped);
+  const native = nativeDecode(['--file', join(dir, 'pasted.txt'), '--file', join(dir, 'dropped.txt')]);
+  const { page } = await open();
+  await page.$eval('#pasted', (area, text) => { area.value = text; }, pasted);
+  await page.evaluate((text) => {
+    const transfer = new DataTransfer();
+    transfer.items.add(new File([text], 'dropped.txt', { type: 'text/plain' }));
+    document.querySelector('#drop-zone').dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, bubbles: true, cancelable: true }));
+  }, dropped);
+  assert.match(await page.$eval('#file-list', (list) => list.textContent), /dropped\.txt/);
+  await page.click('#decode');
+  const state = await waitForPhase(page, ['done', 'failed']);
+  assert.deepEqual(state.counts, native.counts);
+  assert.equal(await exported(page, 'json'), native.json);
+  await page.close();
+});
 
 test('the key is kept in the browser only when the collector asks, where the page says, and forgotten on request', async () => {
   const { page, requests } = await open();
