@@ -37,19 +37,15 @@ async function piecesOf(source: Source): Promise<{ size: number; piece: (at: num
   };
 }
 
-function dropSession() {
-  session?.delete();
-  session = undefined;
-}
-
 async function decode(request: Extract<ToWorker, { type: 'decode' }>) {
   const { id } = request;
   const state = { id, cancelled: false };
   running = state;
-  dropSession();
   const started = performance.now();
+  // The run's own session: the table it makes replaces the last one only once it is whole.
+  let mine: CollectorSession | undefined;
   try {
-    session = new module!.CollectorSession(request.keyFileText, request.acceptUnsigned);
+    mine = new module!.CollectorSession(request.keyFileText, request.acceptUnsigned);
     const readers = await Promise.all(request.sources.map(piecesOf));
     const total = readers.reduce((sum, reader) => sum + reader.size, 0);
     let done = 0;
@@ -61,7 +57,6 @@ async function decode(request: Extract<ToWorker, { type: 'decode' }>) {
       for (let at = 0; at < reader.size; at += pieceBytes) {
         const piece = await reader.piece(at);
         if (state.cancelled) {
-          dropSession();
           post({ type: 'cancelled', id });
           return;
         }
@@ -73,22 +68,25 @@ async function decode(request: Extract<ToWorker, { type: 'decode' }>) {
           });
           break;
         }
-        sendRows(index, session.addBytes(piece));
+        sendRows(index, mine.addBytes(piece));
         done += piece.length;
         post({ type: 'progress', id, done, total });
       }
-      sendRows(index, session.endFile());
-      done = request.sources.slice(0, index + 1).reduce((sum, _s, i) => sum + readers[i].size, 0);
+      sendRows(index, mine.endFile());
+      done = readers.slice(0, index + 1).reduce((sum, r) => sum + r.size, 0);
       post({ type: 'progress', id, done, total });
     }
-    const counted = session.counts();
+    const counted = mine.counts();
     const counts = Array.from({ length: counted.size() }, (_, i) => counted.get(i));
     counted.delete();
+    session?.delete();
+    session = mine;
+    mine = undefined;
     post({ type: 'done', id, counts, decodeMs: performance.now() - started });
   } catch (fault) {
-    dropSession();
     post({ type: 'failed', id, message: String(fault) });
   } finally {
+    mine?.delete();
     if (running === state) running = undefined;
   }
 }
@@ -107,7 +105,7 @@ self.onmessage = (event: MessageEvent<ToWorker>) => {
       post({ type: 'keyChecked', id: message.id, fault: module!.keyFileFault(message.keyFileText) });
       break;
     case 'export':
-      if (session) post({ type: 'exported', id: message.id, format: message.format, text: message.format === 'csv' ? session.csv() : session.json() });
+      post({ type: 'exported', id: message.id, format: message.format, text: !session ? '' : message.format === 'csv' ? session.csv() : session.json() });
       break;
   }
 };
