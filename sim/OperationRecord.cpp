@@ -1,6 +1,7 @@
 #include "sim/OperationRecord.h"
 
-#include <bit>
+#include "core/Portable.h"
+
 #include <limits>
 #include <stdexcept>
 
@@ -49,7 +50,7 @@ void OperationRecord::addPicture(int figureBox, int pictureArray, int element)
 
 void OperationRecord::addReseed(float secondsSinceMidnight)
 {
-    store({Kind::Reseed, 0, 0, 0, std::bit_cast<std::int32_t>(secondsSinceMidnight), 0});
+    store({Kind::Reseed, 0, 0, 0, bitCast<std::int32_t>(secondsSinceMidnight), 0});
 }
 
 void OperationRecord::store(const Stored& stored)
@@ -69,7 +70,7 @@ RecordedOperation OperationRecord::operator[](std::size_t index) const
     if (stored.kind == Kind::Picture)
         operation.element = stored.elementOrSeconds;
     if (stored.kind == Kind::Reseed)
-        operation.seconds = std::bit_cast<float>(stored.elementOrSeconds);
+        operation.seconds = bitCast<float>(stored.elementOrSeconds);
     operation.text.assign(m_texts, stored.textStart, stored.textLength);
     return operation;
 }

@@ -1,5 +1,7 @@
 #include "sim/RecordedOperation.h"
 
+#include "core/Portable.h"
+
 #include "sim/JsonText.h"
 
 #include <charconv>
@@ -163,9 +165,7 @@ std::string traceText(const RecordedOperation& operation)
 
 std::string reseedText(float secondsSinceMidnight)
 {
-    char buffer[64];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, secondsSinceMidnight, std::chars_format::fixed);
-    return std::string(buffer, result.ptr);
+    return shortestFixed(secondsSinceMidnight);
 }
 
 std::ostream& operator<<(std::ostream& out, const RecordedOperation& operation)

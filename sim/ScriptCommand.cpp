@@ -1,5 +1,7 @@
 #include "sim/ScriptCommand.h"
 
+#include "core/Portable.h"
+
 #include <charconv>
 #include <ostream>
 
@@ -9,9 +11,7 @@ namespace {
 
 std::string shortest(double value)
 {
-    char buffer[64];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
-    return std::string(buffer, result.ptr);
+    return shortestFixed(value);
 }
 
 } // namespace
@@ -19,11 +19,7 @@ std::string shortest(double value)
 std::string ScriptCommand::text() const
 {
     switch (kind) {
-    case Kind::Load: return "load";
-    case Kind::ClickLabel4: return "click Label4";
-    case Kind::ClickCommand1: return "click Command1";
-    case Kind::ClickImage1: return "click Image1 " + std::to_string(image);
-    case Kind::EndMediaPlayer1: return "end MediaPlayer1";
+    case Kind::Event: return eventWords(event);
     case Kind::Wait: return "wait " + std::to_string(milliseconds);
     case Kind::State: return "state";
     case Kind::Clock: return "clock " + shortest(seconds);

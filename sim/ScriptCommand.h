@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/GameEvents.h"
+
 #include <cstdint>
 #include <iosfwd>
 #include <string>
@@ -9,10 +11,10 @@ namespace brindova {
 // One command of a trace script: an event of the window, a step of the virtual clock, or a
 // request to the tool.
 struct ScriptCommand {
-    enum class Kind { Load, ClickLabel4, ClickCommand1, ClickImage1, EndMediaPlayer1, Wait, State, Clock, FailMakeCode };
+    enum class Kind { Event, Wait, State, Clock, FailMakeCode };
 
-    Kind kind = Kind::Load;
-    int image = 0;                  // ClickImage1: 0..15
+    Kind kind = Kind::Event;
+    brindova::Event event{};        // Event: one of the table's scripted rows
     std::int64_t milliseconds = 0;  // Wait
     double seconds = 0;             // Clock: seconds since midnight
 
@@ -21,14 +23,10 @@ struct ScriptCommand {
     // The command as a script writes it: "click Image1 5", "wait 800", "clock 36000.5".
     std::string text() const;
 
-    static ScriptCommand load() { return {Kind::Load}; }
-    static ScriptCommand clickLabel4() { return {Kind::ClickLabel4}; }
-    static ScriptCommand clickCommand1() { return {Kind::ClickCommand1}; }
-    static ScriptCommand clickImage1(int index) { return {Kind::ClickImage1, index}; }
-    static ScriptCommand endMediaPlayer1() { return {Kind::EndMediaPlayer1}; }
-    static ScriptCommand wait(std::int64_t ms) { return {Kind::Wait, 0, ms}; }
+    static ScriptCommand of(brindova::Event event) { return {Kind::Event, event}; }
+    static ScriptCommand wait(std::int64_t ms) { return {Kind::Wait, {}, ms}; }
     static ScriptCommand state() { return {Kind::State}; }
-    static ScriptCommand clock(double secondsSinceMidnight) { return {Kind::Clock, 0, 0, secondsSinceMidnight}; }
+    static ScriptCommand clock(double secondsSinceMidnight) { return {Kind::Clock, {}, 0, secondsSinceMidnight}; }
     static ScriptCommand failMakeCode() { return {Kind::FailMakeCode}; }
 };
 

@@ -1,5 +1,7 @@
 #include "sim/ScriptReader.h"
 
+#include "core/Portable.h"
+
 #include <algorithm>
 #include <charconv>
 #include <istream>
@@ -66,24 +68,91 @@ std::optional<std::int64_t> wholeNumber(std::string_view word, std::int64_t firs
     return value;
 }
 
-ScriptCommand readClick(const std::vector<std::string_view>& words)
+// "a, b and c"
+std::string listed(const std::vector<std::string>& items)
 {
-    const std::string usage = "click Label4 | click Command1 | click Image1 <0..15>";
-    if (words.size() < 2)
-        fail("\"click\" needs a control: " + usage);
-    const std::string_view control = words[1];
-    if (control == "Label4" || control == "Command1") {
-        expectWordCount(words, 2, "click " + std::string(control));
-        return control == "Label4" ? ScriptCommand::clickLabel4() : ScriptCommand::clickCommand1();
+    std::string text;
+    for (std::size_t i = 0; i < items.size(); ++i)
+        text += (i == 0 ? "" : i + 1 == items.size() ? " and " : ", ") + items[i];
+    return text;
+}
+
+// The rows of the event table that a script may name with `verb`: the events a player causes.
+std::vector<const EventName*> scriptedEvents(std::string_view verb)
+{
+    std::vector<const EventName*> rows;
+    for (const EventName& row : eventNames) {
+        if (row.scripted && row.verb == verb)
+            rows.push_back(&row);
     }
-    if (control == "Image1") {
-        expectWordCount(words, 3, "click Image1 <0..15>");
-        const std::optional<std::int64_t> index = wholeNumber(words[2], 0, 15);
+    return rows;
+}
+
+// "click Image1 <0..15>"
+std::string usageOf(const EventName& row)
+{
+    std::string usage(row.verb);
+    if (!row.control.empty())
+        usage += " " + std::string(row.control);
+    if (row.elements > 0)
+        usage += " <0.." + std::to_string(row.elements - 1) + ">";
+    return usage;
+}
+
+// The event the line names, or nothing when its first word is no verb of an event.
+std::optional<ScriptCommand> readEvent(const std::vector<std::string_view>& words)
+{
+    const std::vector<const EventName*> rows = scriptedEvents(words.front());
+    if (rows.empty())
+        return std::nullopt;
+    const std::string verb(words.front());
+    const EventName* row = nullptr;
+    if (rows.size() == 1) {
+        row = rows.front();
+        if (!row->control.empty() && (words.size() < 2 || words[1] != row->control))
+            fail("\"" + verb + "\" takes the form \"" + usageOf(*row) + "\"");
+    } else {
+        std::vector<std::string> usages;
+        std::vector<std::string> controls;
+        for (const EventName* candidate : rows) {
+            usages.push_back(usageOf(*candidate));
+            controls.emplace_back(candidate->control);
+            if (words.size() >= 2 && words[1] == candidate->control)
+                row = candidate;
+        }
+        if (words.size() < 2) {
+            std::string choices;
+            for (const std::string& usage : usages)
+                choices += (choices.empty() ? "" : " | ") + usage;
+            fail("\"" + verb + "\" needs a control: " + choices);
+        }
+        if (!row)
+            fail("cannot " + verb + " " + quotedWord(words[1]) + ": the controls to " + verb + " are " + listed(controls));
+    }
+    const std::size_t wordCount = 1 + (row->control.empty() ? 0 : 1) + (row->elements > 0 ? 1 : 0);
+    expectWordCount(words, wordCount, usageOf(*row));
+    Event event{row->kind};
+    if (row->elements > 0) {
+        const std::optional<std::int64_t> index = wholeNumber(words.back(), 0, row->elements - 1);
         if (!index)
-            fail("the index of Image1 must be a whole number 0..15, not " + quotedWord(words[2]));
-        return ScriptCommand::clickImage1(static_cast<int>(*index));
+            fail("the index of " + std::string(row->control) + " must be a whole number 0.."
+                 + std::to_string(row->elements - 1) + ", not " + quotedWord(words.back()));
+        event.index = static_cast<int>(*index);
     }
-    fail("cannot click " + quotedWord(control) + ": the clickable controls are Label4, Command1 and Image1");
+    return ScriptCommand::of(event);
+}
+
+// "load, click, end, wait, state, clock and fail"
+std::string commandNames()
+{
+    std::vector<std::string> names;
+    for (const EventName& row : eventNames) {
+        if (row.scripted && std::find(names.begin(), names.end(), row.verb) == names.end())
+            names.emplace_back(row.verb);
+    }
+    for (const char* other : {"wait", "state", "clock", "fail"})
+        names.emplace_back(other);
+    return listed(names);
 }
 
 ScriptCommand readWait(const std::vector<std::string_view>& words)
@@ -100,10 +169,9 @@ ScriptCommand readClock(const std::vector<std::string_view>& words)
 {
     expectWordCount(words, 2, "clock <seconds since midnight>");
     const std::string_view word = words[1];
-    double seconds = 0;
-    const auto result = std::from_chars(word.data(), word.data() + word.size(), seconds, std::chars_format::fixed);
-    const bool whole = result.ec == std::errc() && result.ptr == word.data() + word.size();
-    if (!whole || !(seconds >= 0 && seconds < secondsPerDay))
+    const std::optional<double> read = readFixed(word);
+    const double seconds = read.value_or(0);
+    if (!read || !(seconds >= 0 && seconds < secondsPerDay))
         fail("\"clock\" needs the seconds since midnight, a number from 0 to below 86400, not " + quotedWord(word));
     return ScriptCommand::clock(seconds + 0.0);  // "-0" reads as 0
 }
@@ -138,18 +206,9 @@ std::optional<ScriptCommand> readScriptLine(std::string_view line)
     if (words.empty() || words.front().front() == '#')
         return std::nullopt;
 
+    if (std::optional<ScriptCommand> event = readEvent(words))
+        return event;
     const std::string_view name = words.front();
-    if (name == "load") {
-        expectWordCount(words, 1, "load");
-        return ScriptCommand::load();
-    }
-    if (name == "click")
-        return readClick(words);
-    if (name == "end") {
-        if (words.size() != 2 || words[1] != "MediaPlayer1")
-            fail("\"end\" takes the form \"end MediaPlayer1\"");
-        return ScriptCommand::endMediaPlayer1();
-    }
     if (name == "wait")
         return readWait(words);
     if (name == "state") {
@@ -163,8 +222,7 @@ std::optional<ScriptCommand> readScriptLine(std::string_view line)
             fail("\"fail\" takes the form \"fail makecode\"");
         return ScriptCommand::failMakeCode();
     }
-    fail("unknown command " + quotedWord(name)
-         + "; the commands are load, click, end, wait, state, clock and fail");
+    fail("unknown command " + quotedWord(name) + "; the commands are " + commandNames());
 }
 
 } // namespace brindova

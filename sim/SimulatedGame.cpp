@@ -2,13 +2,12 @@
 
 #include "sim/SimulationObserver.h"
 
-#include <string>
 
 namespace brindova {
 
 SimulatedGame::SimulatedGame(ResultCoderFactory& resultCoders, SimulationObserver* observer)
     : m_observer(observer)
-    , m_timers([this](Timer timer) { deliverTick(timer); })
+    , m_timers([this](Timer timer) { deliver(tickOf(timer)); })
     , m_window(m_record, [this](Timer timer, int milliseconds) { m_timers.setInterval(timer, milliseconds); })
     , m_players(m_record)
     , m_timeOfDay(m_timers)
@@ -28,18 +27,21 @@ SimulatedGame::SimulatedGame(ResultCoderFactory& resultCoders, SimulationObserve
 
 bool SimulatedGame::canDeliver(const ScriptCommand& command) const
 {
-    using Kind = ScriptCommand::Kind;
-    switch (command.kind) {
+    if (command.kind != ScriptCommand::Kind::Event)
+        return true;
+    switch (command.event.kind) {
     // The window is loaded once, before anyone can see or click it.
-    case Kind::Load: return !m_loaded;
-    case Kind::ClickLabel4: return m_loaded && m_window.canClickLabel4();
-    case Kind::ClickCommand1: return m_loaded && m_window.canClickCommand1();
-    case Kind::ClickImage1: return m_loaded && m_window.canClickImage1(command.image);
-    case Kind::EndMediaPlayer1: return m_loaded && m_players.canEndStream(Player::MediaPlayer1);
-    case Kind::Wait:
-    case Kind::State:
-    case Kind::Clock:
-    case Kind::FailMakeCode: return true;
+    case EventKind::Load: return !m_loaded;
+    case EventKind::Label4Click: return m_loaded && m_window.canClickLabel4();
+    case EventKind::Command1Click: return m_loaded && m_window.canClickCommand1();
+    case EventKind::Image1Click: return m_loaded && m_window.canClickImage1(command.event.index);
+    case EventKind::MediaPlayer1EndOfStream: return m_loaded && m_players.canEndStream(Player::MediaPlayer1);
+    // Ticks come from the virtual timers alone.
+    case EventKind::Timer1Tick:
+    case EventKind::Timer2Tick:
+    case EventKind::Timer3Tick:
+    case EventKind::Timer4Tick:
+    case EventKind::Timer5Tick: return false;
     }
     return false;
 }
@@ -50,28 +52,12 @@ bool SimulatedGame::execute(const ScriptCommand& command)
         return false;
     using Kind = ScriptCommand::Kind;
     switch (command.kind) {
-    case Kind::Load:
-        m_loaded = true;
-        announce("load");
-        m_core.load();
-        break;
-    case Kind::ClickLabel4:
-        announce("click Label4");
-        m_core.label4Click();
-        break;
-    case Kind::ClickCommand1:
-        announce("click Command1");
-        m_core.command1Click();
-        break;
-    case Kind::ClickImage1:
-        if (m_observer)
-            announce("click Image1(" + std::to_string(command.image) + ")");
-        m_core.image1Click(command.image);
-        break;
-    case Kind::EndMediaPlayer1:
-        m_players.streamEnded(Player::MediaPlayer1);
-        announce("end MediaPlayer1");
-        m_core.mediaPlayer1EndOfStream(0);
+    case Kind::Event:
+        if (command.event.kind == EventKind::Load)
+            m_loaded = true;
+        if (command.event.kind == EventKind::MediaPlayer1EndOfStream)
+            m_players.streamEnded(Player::MediaPlayer1);
+        deliver(command.event);
         break;
     case Kind::Wait:
         m_timers.advance(command.milliseconds);
@@ -88,17 +74,11 @@ bool SimulatedGame::execute(const ScriptCommand& command)
     return true;
 }
 
-void SimulatedGame::deliverTick(Timer timer)
-{
-    if (m_observer)
-        announce("tick " + std::string(nameOf(timer)));
-    brindova::deliverTick(m_core, timer);
-}
-
-void SimulatedGame::announce(std::string_view event)
+void SimulatedGame::deliver(Event event)
 {
     if (m_observer)
         m_observer->onEvent(event);
+    brindova::deliver(m_core, event);
 }
 
 } // namespace brindova

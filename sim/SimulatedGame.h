@@ -43,8 +43,7 @@ public:
     bool loaded() const { return m_loaded; }
 
 private:
-    void deliverTick(Timer timer);
-    void announce(std::string_view event);
+    void deliver(Event event);
 
     SimulationObserver* m_observer;
     VirtualTimers m_timers;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/GameEvents.h"
 #include "sim/RecordedOperation.h"
 
 #include <string>
@@ -12,8 +13,8 @@ class SimulationObserver {
 public:
     virtual ~SimulationObserver() = default;
 
-    // An event about to be delivered to the game: "load", "click Image1(3)", "tick Timer1(0)".
-    virtual void onEvent(std::string_view event) = 0;
+    // An event about to be delivered to the game.
+    virtual void onEvent(Event event) = 0;
     // An operation on the window, the players or the random source (a reseed).
     virtual void onOperation(const RecordedOperation& operation) = 0;
     // The result coder made `code` from `text`.

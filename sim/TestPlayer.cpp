@@ -94,16 +94,16 @@ bool TestPlayer::answerGridReady() const
 
 void TestPlayer::startAndSkipIntro(std::int64_t skipAfter)
 {
-    act(ScriptCommand::load());
+    act(ScriptCommand::of({EventKind::Load}));
     wait(skipAfter);
-    act(ScriptCommand::clickLabel4());
+    act(ScriptCommand::of({EventKind::Label4Click}));
 }
 
 bool TestPlayer::pressQuestionAndWaitForGrid(std::int64_t thinkFirst)
 {
     if (waitUntil([this] { return questionButtonReady() || gameOver(); }, horizon()) && !gameOver()) {
         wait(thinkFirst);
-        act(ScriptCommand::clickCommand1());
+        act(ScriptCommand::of({EventKind::Command1Click}));
         if (waitUntil([this] { return answerGridReady() || gameOver(); }, horizon()) && !gameOver())
             return true;
     }
@@ -124,7 +124,7 @@ void TestPlayer::answer(RoundAnswer answer, std::int64_t thinkBeforeClick)
             break;
         const bool wrong = (answer == RoundAnswer::WrongAtFirstStep && step == 1)
                            || (answer == RoundAnswer::WrongAtLastStep && step == steps);
-        act(ScriptCommand::clickImage1(pick(wrong ? wrongImages(state) : rightImages(state), state)));
+        act(ScriptCommand::of(Event{EventKind::Image1Click, pick(wrong ? wrongImages(state) : rightImages(state), state)}));
         if (wrong)
             break;
     }

@@ -17,9 +17,9 @@ TraceWriter::TraceWriter(std::ostream& out, Clock now)
 {
 }
 
-void TraceWriter::onEvent(std::string_view event)
+void TraceWriter::onEvent(Event event)
 {
-    writeLine("event " + std::string(event));
+    writeLine("event " + eventText(event));
 }
 
 void TraceWriter::onOperation(const RecordedOperation& operation)

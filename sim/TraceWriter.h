@@ -23,7 +23,7 @@ public:
 
     TraceWriter(std::ostream& out, Clock now);
 
-    void onEvent(std::string_view event) override;
+    void onEvent(Event event) override;
     void onOperation(const RecordedOperation& operation) override;
     void onMakeCode(const std::string& text, const std::string& code) override;
 

@@ -86,7 +86,7 @@ std::optional<RoundState> roundStateOf(const RecordingWindow& window)
 
 } // namespace
 
-void GameInvariants::onEvent(std::string_view event)
+void GameInvariants::onEvent(Event event)
 {
     // The state now is the one the previous event left.
     if (m_game)
@@ -272,7 +272,7 @@ void GameInvariants::checkFinished(const RecordingWindow& window, const std::str
 void GameInvariants::violated(const std::string& what)
 {
     if (m_violations.size() < mostViolationsKept)
-        m_violations.push_back("after " + m_lastEvent + " (event " + std::to_string(m_events) + "): " + what);
+        m_violations.push_back("after " + (m_lastEvent ? eventText(*m_lastEvent) : "the start") + " (event " + std::to_string(m_events) + "): " + what);
 }
 
 } // namespace brindova

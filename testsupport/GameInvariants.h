@@ -34,7 +34,7 @@ public:
     // made once and shown, every timer stopped. `decodedText` is the text the shown code carries.
     void checkFinished(const RecordingWindow& window, const std::string& decodedText);
 
-    void onEvent(std::string_view event) override;
+    void onEvent(Event event) override;
     void onOperation(const RecordedOperation& operation) override;
     void onMakeCode(const std::string& text, const std::string& code) override;
 
@@ -56,7 +56,7 @@ private:
 
     const SimulatedGame* m_game = nullptr;
     std::vector<std::string> m_violations;
-    std::string m_lastEvent = "the start";
+    std::optional<Event> m_lastEvent;
     std::int64_t m_events = 0;
 
     // What the last check saw.

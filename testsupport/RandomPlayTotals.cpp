@@ -30,12 +30,14 @@ void RandomPlayTotals::add(const RandomGame& game)
 
 std::ostream& operator<<(std::ostream& out, const RandomPlayTotals& totals)
 {
+    const auto delivered = [&](EventKind kind) { return totals.delivered[static_cast<std::size_t>(kind)]; };
     out << totals.games << " random games, " << totals.cleanGames << " clean; " << totals.events
         << " events delivered to the game core, timer ticks included\n"
         << totals.playerActions << " player actions tried, " << totals.actionsRefused
         << " of them on controls hidden or covered; " << totals.burstClicks << " clicks within the millisecond of the one before\n"
-        << "let through: " << totals.delivered[0] << " SKIP, " << totals.delivered[1] << " Question button, "
-        << totals.delivered[2] << " answer images, " << totals.delivered[3] << " ends of the intro video\n"
+        << "let through: " << delivered(EventKind::Label4Click) << " SKIP, " << delivered(EventKind::Command1Click)
+        << " Question button, " << delivered(EventKind::Image1Click) << " answer images, "
+        << delivered(EventKind::MediaPlayer1EndOfStream) << " ends of the intro video\n"
         << totals.rounds << " rounds, " << totals.roundsWon << " won; at most " << totals.mostRounds << " in a game; "
         << totals.gamesWithSixFigures << " games reached six figures\n"
         << "game over while the round was revealing " << totals.gameOverIn[0] << ", ready " << totals.gameOverIn[1]

@@ -17,7 +17,7 @@ struct RandomPlayTotals {
     std::int64_t playerActions = 0;
     std::int64_t actionsRefused = 0;
     std::int64_t burstClicks = 0;
-    std::array<std::int64_t, 4> delivered{};   // Label4, Command1, Image1, end of the video
+    std::array<std::int64_t, eventKindCount> delivered{};  // by the kind of their event
     std::int64_t rounds = 0;
     std::int64_t roundsWon = 0;
     int mostRounds = 0;

@@ -40,7 +40,6 @@ struct Habits {
     double edge = 0;             // chance of acting at, or one ms before, the next timer tick
 };
 
-enum class DeliveredKind { Label4, Command1, Image1, EndOfVideo };
 
 class RandomPlay {
 public:
@@ -103,7 +102,7 @@ private:
         act(ScriptCommand::clock(seconds));
         for (std::int64_t click = between(0, 2); click > 0; --click)
             clickBlind();
-        act(ScriptCommand::load());
+        act(ScriptCommand::of({EventKind::Load}));
         // Now and then the player walks away from the intro for a while.
         if (chance(0.03))
             wait(between(1, 15) * minute);
@@ -164,18 +163,18 @@ private:
     {
         const RecordingWindow& window = m_game.window();
         if (window.canClickLabel4()) {
-            act(chance(0.7) || !m_game.players().canEndStream(Player::MediaPlayer1) ? ScriptCommand::clickLabel4()
-                                                                          : ScriptCommand::endMediaPlayer1());
+            act(chance(0.7) || !m_game.players().canEndStream(Player::MediaPlayer1) ? ScriptCommand::of({EventKind::Label4Click})
+                                                                          : ScriptCommand::of({EventKind::MediaPlayer1EndOfStream}));
             return true;
         }
         if (window.canClickCommand1()) {
-            act(ScriptCommand::clickCommand1());
+            act(ScriptCommand::of({EventKind::Command1Click}));
             return true;
         }
         if (window.canClickImage1(0)) {
             const GameState& state = m_game.state();
             const std::vector<int> images = chance(m_habits.accuracy) ? rightImages(state) : wrongImages(state);
-            act(ScriptCommand::clickImage1(images[static_cast<std::size_t>(between(0, static_cast<std::int64_t>(images.size()) - 1))]));
+            act(ScriptCommand::of(Event{EventKind::Image1Click, images[static_cast<std::size_t>(between(0, static_cast<std::int64_t>(images.size()) - 1))]}));
             return true;
         }
         return false;
@@ -186,13 +185,13 @@ private:
     {
         const std::int64_t target = between(0, figureCodeCount + 2);
         if (target < figureCodeCount)
-            act(ScriptCommand::clickImage1(static_cast<int>(target)));
+            act(ScriptCommand::of(Event{EventKind::Image1Click, static_cast<int>(target)}));
         else if (target == figureCodeCount)
-            act(ScriptCommand::clickCommand1());
+            act(ScriptCommand::of({EventKind::Command1Click}));
         else if (target == figureCodeCount + 1)
-            act(ScriptCommand::clickLabel4());
+            act(ScriptCommand::of({EventKind::Label4Click}));
         else
-            act(ScriptCommand::endMediaPlayer1());
+            act(ScriptCommand::of({EventKind::MediaPlayer1EndOfStream}));
     }
 
     void wait(std::int64_t milliseconds)
@@ -222,18 +221,11 @@ private:
 
     void countAction(const ScriptCommand& command, bool deliveredNow)
     {
-        using Kind = ScriptCommand::Kind;
-        std::optional<DeliveredKind> kind;
-        switch (command.kind) {
-        case Kind::ClickLabel4: kind = DeliveredKind::Label4; break;
-        case Kind::ClickCommand1: kind = DeliveredKind::Command1; break;
-        case Kind::ClickImage1: kind = DeliveredKind::Image1; break;
-        case Kind::EndMediaPlayer1: kind = DeliveredKind::EndOfVideo; break;
-        default: return;
-        }
+        if (command.kind != ScriptCommand::Kind::Event || command.event.kind == EventKind::Load)
+            return;
         ++m_outcome.playerActions;
         if (deliveredNow)
-            ++m_outcome.delivered[static_cast<std::size_t>(*kind)];
+            ++m_outcome.delivered[static_cast<std::size_t>(command.event.kind)];
         else
             ++m_outcome.actionsRefused;
     }

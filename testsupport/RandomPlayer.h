@@ -24,8 +24,8 @@ struct RandomGame {
     std::int64_t playerActions = 0;    // clicks and ends of the video tried
     std::int64_t actionsRefused = 0;   // of them, those the window would not have let through
     std::int64_t burstClicks = 0;      // clicks that came in the same millisecond as the one before
-    // Actions let through, by kind: Label4, Command1, Image1, end of the video.
-    std::array<std::int64_t, 4> delivered{};
+    // Actions let through, by the kind of their event.
+    std::array<std::int64_t, eventKindCount> delivered{};
     int rounds = 0;
     int score = 0;
     std::optional<RoundState> roundStateAtGameOver;

@@ -176,13 +176,13 @@ void Form1::buildIntroPanel()
 
 void Form1::connectEvents()
 {
-    m_timers.setTickHandler([this](Timer timer) { deliverTick(timer); });
-    m_media.setEndOfStreamHandler([this] { deliver([](GameEvents& game) { game.mediaPlayer1EndOfStream(0); }); });
-    connect(m_label4, &LabelWidget::clicked, this, [this] { deliver([](GameEvents& game) { game.label4Click(); }); });
-    connect(m_command1, &QPushButton::clicked, this, [this] { deliver([](GameEvents& game) { game.command1Click(); }); });
+    m_timers.setTickHandler([this](Timer timer) { deliver(tickOf(timer)); });
+    m_media.setEndOfStreamHandler([this] { deliver({EventKind::MediaPlayer1EndOfStream}); });
+    connect(m_label4, &LabelWidget::clicked, this, [this] { deliver({EventKind::Label4Click}); });
+    connect(m_command1, &QPushButton::clicked, this, [this] { deliver({EventKind::Command1Click}); });
     for (int index = 0; index < figureCodeCount; ++index) {
         connect(m_image1[static_cast<std::size_t>(index)], &ImageWidget::clicked, this,
-                [this, index] { deliver([index](GameEvents& game) { game.image1Click(index); }); });
+                [this, index] { deliver({EventKind::Image1Click, index}); });
     }
 }
 
@@ -191,22 +191,17 @@ void Form1::start(GameEvents& game)
     if (m_game)
         throw std::logic_error("Form1 is started only once");
     m_game = &game;
-    deliver([](GameEvents& events) { events.load(); });
-}
-
-void Form1::deliverTick(Timer timer)
-{
-    deliver([timer](GameEvents& game) { brindova::deliverTick(game, timer); });
+    deliver({EventKind::Load});
 }
 
 // Every event enters the game here. An error abandons the handler where it arose; the window
 // then takes no further event and the fatal error report ends the program.
-void Form1::deliver(const std::function<void(GameEvents&)>& event)
+void Form1::deliver(Event event)
 {
     if (!m_game || m_halted)
         return;
     try {
-        event(*m_game);
+        brindova::deliver(*m_game, event);
     } catch (const std::exception& error) {
         halt();
         m_fatalErrors.report(error.what());

@@ -1,12 +1,12 @@
 #pragma once
 
 #include "core/FigureCode.h"
+#include "core/GameEvents.h"
 #include "core/WindowOperations.h"
 
 #include <QWidget>
 
 #include <array>
-#include <functional>
 
 class QLineEdit;
 class QPushButton;
@@ -15,7 +15,6 @@ namespace brindova {
 
 class FatalErrorReport;
 class FigureStore;
-class GameEvents;
 class ImageWidget;
 class LabelWidget;
 class MediaHost;
@@ -60,8 +59,7 @@ private:
     void buildIntroPanel();
     void connectEvents();
 
-    void deliver(const std::function<void(GameEvents&)>& event);
-    void deliverTick(Timer timer);
+    void deliver(Event event);
     void halt();
     void refreshPictures();
     void offerResultCode();

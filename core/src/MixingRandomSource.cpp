@@ -1,6 +1,6 @@
 #include "core/MixingRandomSource.h"
 
-#include <bit>
+#include "core/Portable.h"
 
 namespace brindova {
 
@@ -17,7 +17,7 @@ void MixingRandomSource::reseed(float secondsSinceMidnight)
     // The new seed is the engine's next output with the time stirred in: the same time of day
     // twice still leads to two different sequences. Seeding from one word keeps a reseed cheap;
     // the game reseeds after every answer click.
-    const std::uint64_t time = std::bit_cast<std::uint32_t>(secondsSinceMidnight);
+    const std::uint64_t time = bitCast<std::uint32_t>(secondsSinceMidnight);
     m_engine.seed(m_engine() ^ (time * 0x9e3779b97f4a7c15ULL));
 }
 

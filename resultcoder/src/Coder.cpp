@@ -2,11 +2,12 @@
 
 #include "CheckSymbol.h"
 #include "CodeLayout.h"
+#include "Platform.h"
 #include "PlayDate.h"
 #include "Tag.h"
 #include "resultcoder/Error.h"
 
-#include <openssl/rand.h>
+#include <array>
 
 namespace brindova::resultcoder {
 
@@ -16,9 +17,12 @@ namespace {
 // it must not repeat between games, whatever the game's seed.
 std::uint32_t freshNonce()
 {
-    unsigned char bytes[4];
-    if (RAND_bytes(bytes, sizeof bytes) != 1)
+    std::array<unsigned char, 4> bytes{};
+    try {
+        platform::randomBytes(bytes);
+    } catch (const Error&) {
         throw Error("the random generator could not make a code");
+    }
     std::uint32_t nonce = 0;
     for (unsigned char byte : bytes)
         nonce = nonce << 8 | byte;

@@ -1,10 +1,6 @@
 #include "Tag.h"
 
-#include "resultcoder/Error.h"
-
-#include <openssl/crypto.h>
-#include <openssl/evp.h>
-#include <openssl/hmac.h>
+#include "Platform.h"
 
 #include <string>
 
@@ -32,24 +28,20 @@ Tag computeTag(std::span<const unsigned char> key, std::string_view bits, std::s
         message += static_cast<char>((bitCount >> shift) & 0xFF);
     message += bits;
 
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int digestLength = 0;
-    if (HMAC(EVP_sha256(), key.data(), static_cast<int>(key.size()),
-             reinterpret_cast<const unsigned char*>(message.data()), message.size(), digest,
-             &digestLength) == nullptr
-        || digestLength < 8)
-        throw Error("the HMAC-SHA-256 computation failed");
+    platform::Sha256Digest digest = platform::hmacSha256(
+        key, {reinterpret_cast<const unsigned char*>(message.data()), message.size()});
 
     Tag tag = 0;
     for (int i = 0; i < 8; ++i)
-        tag = tag << 8 | digest[i];
-    OPENSSL_cleanse(digest, sizeof digest);
+        tag = tag << 8 | digest[static_cast<std::size_t>(i)];
+    platform::wipe(digest);
     return tag >> (64 - tagBits);
 }
 
 bool sameTag(Tag first, Tag second)
 {
-    return CRYPTO_memcmp(&first, &second, sizeof first) == 0;
+    return platform::sameBytes({reinterpret_cast<const unsigned char*>(&first), sizeof first},
+                               {reinterpret_cast<const unsigned char*>(&second), sizeof second});
 }
 
 } // namespace brindova::resultcoder

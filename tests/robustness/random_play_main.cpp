@@ -1,9 +1,11 @@
 // brindova-random-play: plays many seeded random games on the virtual clock and checks the
 // game's invariants after every event. Prints the figures of the run; stops at the first game
 // that breaks an invariant, prints what broke and writes that game's commands as a script that
-// brindova-trace replays. Exit status: 0 when every game ran clean, 1 otherwise, 2 for bad usage.
+// brindova-trace replays. With --save-all-scripts it writes every game's script there, for runs
+// that replay them elsewhere (the WebAssembly build's differential test). Exit status: 0 when
+// every game ran clean, 1 otherwise, 2 for bad usage.
 //
-//   brindova-random-play [--games N] [--first-seed S] [--script-dir DIR]
+//   brindova-random-play [--games N] [--first-seed S] [--script-dir DIR] [--save-all-scripts DIR]
 #include "testsupport/RandomPlayTotals.h"
 #include "testsupport/RandomPlayer.h"
 
@@ -23,6 +25,7 @@ struct Options {
     std::uint64_t games = 1000;
     std::uint64_t firstSeed = 1;
     std::string scriptDir = ".";
+    std::string allScriptsDir; // empty: only a broken game's script is written
 };
 
 std::optional<std::uint64_t> number(std::string_view text)
@@ -42,8 +45,8 @@ std::optional<Options> readOptions(int argc, char** argv)
             return std::nullopt;
         const std::string_view name = argv[index];
         const std::string_view value = argv[index + 1];
-        if (name == "--script-dir") {
-            options.scriptDir = value;
+        if (name == "--script-dir" || name == "--save-all-scripts") {
+            (name == "--script-dir" ? options.scriptDir : options.allScriptsDir) = value;
             continue;
         }
         const std::optional<std::uint64_t> parsed = number(value);
@@ -75,7 +78,7 @@ int main(int argc, char** argv)
 {
     const std::optional<Options> options = readOptions(argc, argv);
     if (!options) {
-        std::cerr << "usage: brindova-random-play [--games N] [--first-seed S] [--script-dir DIR]\n";
+        std::cerr << "usage: brindova-random-play [--games N] [--first-seed S] [--script-dir DIR] [--save-all-scripts DIR]\n";
         return 2;
     }
     const auto start = std::chrono::steady_clock::now();
@@ -84,6 +87,8 @@ int main(int argc, char** argv)
     for (std::uint64_t seed = options->firstSeed; seed < options->firstSeed + options->games; ++seed) {
         const brindova::RandomGame game = brindova::playRandomGame(seed);
         totals.add(game);
+        if (!options->allScriptsDir.empty())
+            writeScript(game, options->allScriptsDir);
         if (!game.violations.empty()) {
             std::cout << "seed " << seed << " broke the game:\n";
             for (const std::string& violation : game.violations)

@@ -57,13 +57,13 @@ RoundAnswer answerForRound(int roundNo)
 // the result panel, where its Question button can no longer be pressed.
 TEST_F(FullGameTraceTest, WholeGameFollowsEveryOrderTimeAndTextOfTheGame)
 {
-    player.act(ScriptCommand::load());
+    player.act(ScriptCommand::of({EventKind::Load}));
     player.wait(700);
-    player.act(ScriptCommand::clickCommand1());  // under the intro panel: ignored
-    player.act(ScriptCommand::clickImage1(3));   // ignored
+    player.act(ScriptCommand::of({EventKind::Command1Click}));  // under the intro panel: ignored
+    player.act(ScriptCommand::of(Event{EventKind::Image1Click, 3}));   // ignored
     player.wait(800);
-    player.act(ScriptCommand::clickLabel4());
-    player.act(ScriptCommand::endMediaPlayer1()); // the video was stopped: ignored
+    player.act(ScriptCommand::of({EventKind::Label4Click}));
+    player.act(ScriptCommand::of({EventKind::MediaPlayer1EndOfStream})); // the video was stopped: ignored
 
     const std::int64_t noLimit = 1'000'000;
     for (;;) {
@@ -71,7 +71,7 @@ TEST_F(FullGameTraceTest, WholeGameFollowsEveryOrderTimeAndTextOfTheGame)
         const int roundNo = session.game().state().roundNo;
         // Some rounds the player looks at the button for a while before pressing it.
         player.wait(roundNo % 3 == 0 ? 2500 : 150 + 40 * (roundNo % 5));
-        player.act(ScriptCommand::clickCommand1());
+        player.act(ScriptCommand::of({EventKind::Command1Click}));
         ASSERT_TRUE(player.waitUntil([&] { return player.answerGridReady(); }, noLimit));
         if (secondsLeft() <= 15) {
             ASSERT_TRUE(player.waitUntil([&] { return secondsLeft() == 1; }, noLimit));
@@ -83,9 +83,9 @@ TEST_F(FullGameTraceTest, WholeGameFollowsEveryOrderTimeAndTextOfTheGame)
     }
     ASSERT_TRUE(player.waitUntil([&] { return player.gameOver(); }, noLimit));
     player.wait(3000);
-    player.act(ScriptCommand::clickCommand1());  // under the result panel: ignored
-    player.act(ScriptCommand::clickImage1(0));   // ignored
-    player.act(ScriptCommand::clickLabel4());    // hidden: ignored
+    player.act(ScriptCommand::of({EventKind::Command1Click}));  // under the result panel: ignored
+    player.act(ScriptCommand::of(Event{EventKind::Image1Click, 0}));   // ignored
+    player.act(ScriptCommand::of({EventKind::Label4Click}));    // hidden: ignored
     player.act(ScriptCommand::state());
 
     test::TraceChecker checker;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -16,19 +18,19 @@ TEST(ScriptReaderTest, ReadsEveryCommand)
         ScriptCommand command;
     };
     const std::vector<Case> cases{
-        {"load", ScriptCommand::load()},
-        {"click Label4", ScriptCommand::clickLabel4()},
-        {"click Command1", ScriptCommand::clickCommand1()},
-        {"click Image1 0", ScriptCommand::clickImage1(0)},
-        {"click Image1 15", ScriptCommand::clickImage1(15)},
-        {"end MediaPlayer1", ScriptCommand::endMediaPlayer1()},
+        {"load", ScriptCommand::of({EventKind::Load})},
+        {"click Label4", ScriptCommand::of({EventKind::Label4Click})},
+        {"click Command1", ScriptCommand::of({EventKind::Command1Click})},
+        {"click Image1 0", ScriptCommand::of(Event{EventKind::Image1Click, 0})},
+        {"click Image1 15", ScriptCommand::of(Event{EventKind::Image1Click, 15})},
+        {"end MediaPlayer1", ScriptCommand::of({EventKind::MediaPlayer1EndOfStream})},
         {"wait 0", ScriptCommand::wait(0)},
         {"wait 90000", ScriptCommand::wait(90000)},
         {"state", ScriptCommand::state()},
         {"clock 0", ScriptCommand::clock(0)},
         {"clock 86399.999", ScriptCommand::clock(86399.999)},
         {"fail makecode", ScriptCommand::failMakeCode()},
-        {"  click\tImage1   7  ", ScriptCommand::clickImage1(7)},
+        {"  click\tImage1   7  ", ScriptCommand::of(Event{EventKind::Image1Click, 7})},
         {"wait 30\r", ScriptCommand::wait(30)},
     };
     for (const Case& c : cases) {
@@ -49,10 +51,10 @@ TEST(ScriptReaderTest, SkipsBlankLinesAndComments)
 
 TEST(ScriptReaderTest, WritesCommandsBackAsAScriptWould)
 {
-    EXPECT_EQ(ScriptCommand::clickImage1(5).text(), "click Image1 5");
+    EXPECT_EQ(ScriptCommand::of(Event{EventKind::Image1Click, 5}).text(), "click Image1 5");
     EXPECT_EQ(ScriptCommand::wait(800).text(), "wait 800");
     EXPECT_EQ(ScriptCommand::clock(36000.5).text(), "clock 36000.5");
-    EXPECT_EQ(ScriptCommand::endMediaPlayer1().text(), "end MediaPlayer1");
+    EXPECT_EQ(ScriptCommand::of({EventKind::MediaPlayer1EndOfStream}).text(), "end MediaPlayer1");
     for (const char* line : {"load", "click Label4", "click Command1", "state", "fail makecode", "clock 0.25"})
         EXPECT_EQ(readScriptLine(line)->text(), line);
 }
@@ -106,6 +108,30 @@ TEST(ScriptReaderTest, RejectsMalformedLinesWithAMessageThatNamesTheFault)
         } catch (const ScriptError& error) {
             EXPECT_NE(std::string(error.what()).find(c.messagePart), std::string::npos) << error.what();
         }
+    }
+}
+
+// See issue 22: the script fuzzer's dictionary holds the words of every event a script can name,
+// so that an event added to the table reaches the fuzzer too.
+TEST(ScriptReaderTest, TheFuzzersDictionaryHoldsTheWordsOfEveryScriptedEvent)
+{
+    std::ifstream dictionary(BRINDOVA_SCRIPT_DICTIONARY);
+    ASSERT_TRUE(dictionary) << BRINDOVA_SCRIPT_DICTIONARY;
+    std::set<std::string> words;
+    for (std::string line; std::getline(dictionary, line);) {
+        if (line.size() >= 2 && line.front() == '"' && line.back() == '"')
+            words.insert(line.substr(1, line.size() - 2));
+    }
+    for (const EventName& event : eventNames) {
+        if (!event.scripted)
+            continue;
+        EXPECT_TRUE(words.count(std::string(event.verb))) << event.verb;
+        if (!event.control.empty()) {
+            EXPECT_TRUE(words.count(std::string(event.control))) << event.control;
+        }
+        // A script names it with these words, and reads back what it names.
+        const Event last{event.kind, event.elements > 0 ? event.elements - 1 : 0};
+        EXPECT_EQ(readScriptLine(eventWords(last)), ScriptCommand::of(last));
     }
 }
 

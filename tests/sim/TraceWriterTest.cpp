@@ -52,11 +52,11 @@ TEST(TraceWriterTest, WritesEachItemOnItsOwnLineAfterTheVirtualTime)
     std::ostringstream out;
     std::int64_t now = 0;
     TraceWriter writer(out, [&] { return now; });
-    writer.onEvent("load");
+    writer.onEvent({EventKind::Load});
     writer.onOperation(recorded::reseed(36000.0f));
     writer.onOperation(recorded::play(Player::MediaPlayer1, "intro.avi"));
     now = 4030;
-    writer.onEvent("tick Timer1(0)");
+    writer.onEvent(tickOf(Timer::Timer1_0));
     writer.onOperation(recorded::picture(0, 7, 0));
     writer.onOperation(recorded::caption(Label::Label1, "Формы фигур по порядку"));
     writer.onOperation(recorded::interval(Timer::Timer1_0, 0));
@@ -67,7 +67,7 @@ TEST(TraceWriterTest, WritesEachItemOnItsOwnLineAfterTheVirtualTime)
     writer.onOperation(recorded::hide(Control::Label4));
     writer.onOperation(recorded::text("p: 1 2"));
     writer.onMakeCode("p: 1 2", "x\"y");
-    writer.writeIgnored(ScriptCommand::clickImage1(3));
+    writer.writeIgnored(ScriptCommand::of({EventKind::Image1Click, 3}));
     writer.writeError("line 4: bad");
     EXPECT_EQ(out.str(),
               "0 event load\n"

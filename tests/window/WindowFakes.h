@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/GameEvents.h"
 #include "window/FatalError.h"
+#include "testsupport/RecordingGameEvents.h"
 #include "testsupport/SilentMediaHost.h"
 #include "window/TimerBank.h"
 
@@ -11,33 +11,6 @@
 #include <vector>
 
 namespace brindova::test {
-
-// Keeps the events the window delivered, in order, as "image1Click(5)" and the like.
-class RecordingGameEvents : public GameEvents {
-public:
-    std::vector<std::string> events;
-    // Runs inside the next event, before it is recorded, e.g. to throw.
-    std::function<void()> duringEvent;
-
-    void load() override { record("load"); }
-    void label4Click() override { record("label4Click"); }
-    void mediaPlayer1EndOfStream(std::int32_t) override { record("mediaPlayer1EndOfStream"); }
-    void timer1Tick(int index) override { record("timer1Tick(" + std::to_string(index) + ")"); }
-    void command1Click() override { record("command1Click"); }
-    void timer2Tick() override { record("timer2Tick"); }
-    void image1Click(int index) override { record("image1Click(" + std::to_string(index) + ")"); }
-    void timer3Tick() override { record("timer3Tick"); }
-    void timer4Tick() override { record("timer4Tick"); }
-    void timer5Tick() override { record("timer5Tick"); }
-
-private:
-    void record(const std::string& event)
-    {
-        if (duringEvent)
-            duringEvent();
-        events.push_back(event);
-    }
-};
 
 // Timers that tick only when the test says so.
 class ManualTimerBank : public TimerBank {

@@ -27,6 +27,8 @@ public:
 
     // Reads 64 hex digits; throws KeyError naming the fault, which never quotes the text.
     static Key fromHex(std::string_view hex);
+    // A new key from the system's cryptographic generator; throws KeyError when it fails.
+    static Key random();
 
     std::span<const unsigned char, size> bytes() const { return m_bytes; }
 

@@ -1,0 +1,163 @@
+// The page's binding under node: the result coder on its own, its codes checked both ways against
+// the native brindova-code (signed and unsigned), a game driven through the binding with a host of
+// its own, and every fault arriving as a BrindovaError with its message (or as the host's own error).
+//   node binding.test.mjs WEB_BUILD_DIR NATIVE_BRINDOVA_CODE WORK_DIR
+import { spawnSync } from 'node:child_process';
+import { mkdirSync, rmSync, writeFileSync } from 'node:fs';
+import { createRequire } from 'node:module';
+import { join, resolve } from 'node:path';
+import assert from 'node:assert/strict';
+
+const [webDir, codeTool, workDir] = process.argv.slice(2);
+const require = createRequire(import.meta.url);
+const { loadBrindova, BrindovaError } = require(resolve(webDir, 'brindova-web.js'));
+
+rmSync(workDir, { recursive: true, force: true });
+mkdirSync(workDir, { recursive: true });
+
+const brindova = await loadBrindova();
+const { coder } = brindova;
+
+// ---- Codes both ways between the builds ----
+
+const keyHex = coder.newKeyHex();
+assert.match(keyHex, /^[0-9a-f]{64}$/);
+assert.notEqual(coder.newKeyHex(), keyHex);
+const keyFile = join(workDir, 'result.key');
+writeFileSync(keyFile, keyHex + '\n', { mode: 0o600 });
+
+function native(args, withKey) {
+  const env = { ...process.env, BRINDOVA_RESULT_KEY_FILE: withKey ? keyFile : '' };
+  const run = spawnSync(codeTool, args, { encoding: 'utf8', env });
+  return run;
+}
+
+const today = new Date().toISOString().slice(0, 10);
+for (const signed of [false, true]) {
+  const options = signed ? { keyHex } : {};
+  // Made in WebAssembly, read natively.
+  const code = coder.makeCode('p: 12 20', { ...options, day: '2026-12-13' });
+  assert.match(code, /^[0-9A-Z]{5}(-[0-9A-Z]{5}){4}$/);
+  const rows = JSON.parse(native(['decode', '--json', code], signed).stdout);
+  assert.deepEqual([rows[0].status, rows[0].score, rows[0].round, rows[0].date_utc], [signed ? 'signed' : 'unsigned', 12, 20, '2026-12-13']);
+  // Made natively, read in WebAssembly.
+  const made = native(['make', 'p: 7 9'], signed);
+  assert.equal(made.status, 0, made.stderr);
+  const row = coder.decodeCode(made.stdout.trim(), options);
+  assert.deepEqual([row.status, row.score, row.round, row.dateUtc, row.reason], [signed ? 'signed' : 'unsigned', 7, 9, today, '']);
+  // A text other than a game result, both ways.
+  const textCode = coder.makeCode('Привет, \u202e!', options);
+  const textRows = JSON.parse(native(['decode', '--json', textCode], signed).stdout);
+  assert.equal(textRows[0].text, 'Привет, \\u{202E}!');
+}
+// Signed codes without the key, and with another key.
+const signedCode = coder.makeCode('p: 1 2', { keyHex });
+assert.equal(coder.decodeCode(signedCode).status, 'unverifiable');
+assert.equal(coder.decodeCode(signedCode, { keyHex: coder.newKeyHex() }).status, 'not-authentic');
+assert.equal(coder.decodeCode(coder.makeCode('p: 1 2'), { keyHex }).status, 'unsigned-refused');
+assert.equal(coder.decodeCode(coder.makeCode('p: 1 2'), { keyHex, acceptUnsigned: true }).status, 'unsigned');
+assert.equal(coder.decodeCode(coder.makeCode('p: 1 2'), { requireSigned: true }).status, 'unsigned-refused');
+
+// A collector's text: codes among words, a mistyped one, one sent twice.
+const first = coder.makeCode('p: 3 4', { keyHex });
+const mistyped = first.slice(0, 6) + (first[6] === 'X' ? 'Y' : 'X') + first.slice(7);
+const batch = coder.decodeText(`Results\n\nАня: ${first}\nБорис — ${mistyped} спасибо\n${first}\n`, { keyHex });
+assert.deepEqual(batch.rows.map((r) => [r.line, r.status, r.duplicateOf]), [[3, 'signed', null], [4, 'damaged', null], [5, 'signed', 1]]);
+assert.equal(batch.counts.signed, 2);
+assert.equal(batch.counts.damaged, 1);
+assert.equal(batch.duplicates, 1);
+assert.equal(batch.allValidAndUnique, false);
+// Native and WebAssembly read the same text alike.
+const textFile = join(workDir, 'codes.txt');
+writeFileSync(textFile, `Results\n\nАня: ${first}\nБорис — ${mistyped} спасибо\n${first}\n`);
+const nativeRows = JSON.parse(native(['decode', '--json', '--file', textFile], true).stdout);
+assert.deepEqual(nativeRows.map((r) => [r.line, r.status, r.score, r.round, r.date_utc, r.duplicate_of, r.reason]),
+  batch.rows.map((r) => [r.line, r.status, r.score, r.round, r.dateUtc, r.duplicateOf, r.reason]));
+
+// ---- Faults as messages ----
+
+function throwsMessage(work, pattern) {
+  assert.throws(work, (error) => error instanceof BrindovaError && error.name === 'BrindovaError' && pattern.test(error.message));
+}
+throwsMessage(() => coder.makeCode('x'.repeat(2000)), /^the text is 2000 bytes long; a code holds at most 1024$/);
+throwsMessage(() => coder.checkKey('abc'), /^a key must be 64 hex digits \(256 bits\), not 3 characters$/);
+throwsMessage(() => coder.makeCode('p: 1 1', { keyHex: 'z'.repeat(64) }), /character 1 is not one/);
+throwsMessage(() => coder.makeCode('p: 1 1', { day: '2026-02-30' }), /^there is no day 2026-02-30$/);
+throwsMessage(() => coder.decodeText('', { acceptUnsigned: true, requireSigned: true }), /contradict/);
+throwsMessage(() => coder.decodeCode('   '), /^there is no code in/);
+throwsMessage(() => coder.makeCode(42), /must be a string/);
+assert.equal(coder.decodeCode('J23DW-61TBR-0R182-FDSS8-3F4RЖ').reason, 'the code holds a character that no code uses, "Ж" (U+0416) at character 29');
+
+// ---- A game through the binding ----
+
+class RecordingHost {
+  constructor() {
+    this.calls = [];
+    this.captions = { ...brindova.windowStartState().captions };
+    this.failOn = null;
+  }
+  record(...call) {
+    if (this.failOn === call[0]) throw new Error('the page lost its ' + call[0]);
+    this.calls.push(call.join(' '));
+  }
+  setVisible(control, shown) { this.record('setVisible', control, shown); }
+  caption(label) { return this.captions[label]; }
+  setCaption(label, text) { this.captions[label] = text; this.record('setCaption', label, text); }
+  setText(text) { this.record('setText', text); }
+  copyPicture(box, array, element) { this.record('copyPicture', box, array, element); }
+  setInterval(timer, ms) { this.record('setInterval', timer, ms); }
+  openAndPlay(player, file) { this.record('openAndPlay', player, file); }
+  stop(player) { this.record('stop', player); }
+  setFileName(player, file) { this.record('setFileName', player, file); }
+  setRepeatCount(player, count) { this.record('setRepeatCount', player, count); }
+  secondsSinceMidnight() { return 36000.5; }
+}
+
+assert.deepEqual(brindova.windowStartState().shown, ['Frame3', 'MediaPlayer1', 'Label3', 'Label4']);
+assert.equal(brindova.windowStartState().captions.Label2, '90');
+const host = new RecordingHost();
+const game = brindova.createGame(host);
+game.deliver('load');
+assert.ok(host.calls.includes('openAndPlay MediaPlayer1 intro.avi'), host.calls.join('\n'));
+game.deliver('Label4_Click');
+assert.ok(host.calls.includes('setInterval Timer4 1000'), host.calls.join('\n'));
+for (let tick = 0; tick < 4; ++tick) game.deliver('Timer4_Timer');
+assert.ok(host.calls.some((call) => call.startsWith('setInterval Timer1(0) ')), 'the first round starts: ' + host.calls.join('\n'));
+// Ninety ticks of the game clock end the game, with a code of the result in Text1.
+for (let tick = 0; tick < 90; ++tick) game.deliver('Timer5_Timer');
+const codeCall = host.calls.find((call) => call.startsWith('setText '));
+assert.ok(codeCall, 'the game ended with a code: ' + host.calls.slice(-10).join('\n'));
+assert.deepEqual([coder.decodeCode(codeCall.slice(8)).status, coder.decodeCode(codeCall.slice(8)).score], ['unsigned', 0]);
+
+throwsMessage(() => game.deliver('Timer6_Timer'), /^no event is named "Timer6_Timer"$/);
+// The host's own error comes back as it was thrown.
+const failing = new RecordingHost();
+failing.failOn = 'openAndPlay';
+const failingGame = brindova.createGame(failing);
+assert.throws(() => failingGame.deliver('load'), (error) => !(error instanceof BrindovaError) && error.message === 'the page lost its openAndPlay');
+failingGame.dispose();
+throwsMessage(() => failingGame.deliver('load'), /disposed/);
+throwsMessage(() => brindova.createGame({}), /^the host has no method setVisible$/);
+throwsMessage(() => brindova.createGame(new RecordingHost(), { keyHex: '12' }), /64 hex digits/);
+game.dispose();
+
+// A signed game.
+const signedHost = new RecordingHost();
+const signedGame = brindova.createGame(signedHost, { keyHex });
+signedGame.deliver('load');
+signedGame.deliver('Label4_Click');
+for (let tick = 0; tick < 4; ++tick) signedGame.deliver('Timer4_Timer');
+for (let tick = 0; tick < 90; ++tick) signedGame.deliver('Timer5_Timer');
+const signedCall = signedHost.calls.find((call) => call.startsWith('setText '));
+assert.equal(JSON.parse(native(['decode', '--json', signedCall.slice(8)], true).stdout)[0].status, 'signed');
+signedGame.dispose();
+
+// ---- The module missing or damaged ----
+
+await assert.rejects(loadBrindova({ wasmUrl: join(workDir, 'missing.wasm') }),
+  (error) => error instanceof BrindovaError && /could not load its WebAssembly module .*missing\.wasm: ENOENT/.test(error.message));
+await assert.rejects(loadBrindova({ wasmBinary: new TextEncoder().encode('\0asm\x01\0\0\0 damaged') }),
+  (error) => error instanceof BrindovaError && /^the game could not start its WebAssembly module: /.test(error.message));
+
+rmSync(workDir, { recursive: true, force: true });
+console.log('the binding: codes read alike both ways, signed and unsigned; a game played; every fault a message');

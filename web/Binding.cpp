@@ -1,0 +1,367 @@
+// The page's binding: the game core behind a window, players, clock and timers supplied from
+// JavaScript, and the result coder on its own. Kept thin: it translates names and values, and
+// every fault comes back as { error: message } (brindova-web-api.js turns it into a
+// BrindovaError), never as an exception the page cannot read.
+#include "core/Controls.h"
+#include "core/GameCore.h"
+#include "core/MixingRandomSource.h"
+#include "core/ResultCoder.h"
+#include "core/WindowStartState.h"
+#include "resultcoder/Batch.h"
+#include "resultcoder/Coder.h"
+#include "resultcoder/DisplayText.h"
+#include "resultcoder/Error.h"
+#include "resultcoder/Key.h"
+
+#include <emscripten/bind.h>
+#include <emscripten/val.h>
+
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <exception>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace brindova::web {
+
+using emscripten::val;
+
+namespace {
+
+val fault(const std::string& message)
+{
+    val result = val::object();
+    result.set("error", message);
+    return result;
+}
+
+val success(val value)
+{
+    val result = val::object();
+    result.set("value", value);
+    return result;
+}
+
+// Runs `work`, and hands any fault over as its message. A JavaScript exception thrown by the
+// page's own host comes through as an empty message: the page's side keeps the error itself.
+template <class Work>
+val guarded(Work&& work)
+{
+    try {
+        return success(work());
+    } catch (const std::exception& error) {
+        return fault(error.what());
+    } catch (...) {
+        return fault("");
+    }
+}
+
+// ---- The result coder ----
+
+std::optional<resultcoder::Key> keyOf(const std::string& keyHex)
+{
+    if (keyHex.empty())
+        return std::nullopt;
+    return resultcoder::Key::fromHex(keyHex);
+}
+
+std::string isoDate(const std::optional<std::chrono::year_month_day>& date)
+{
+    if (!date)
+        return {};
+    char buffer[16];
+    std::snprintf(buffer, sizeof buffer, "%04d-%02u-%02u", static_cast<int>(date->year()),
+                  static_cast<unsigned>(date->month()), static_cast<unsigned>(date->day()));
+    return buffer;
+}
+
+val orNull(bool present, val value)
+{
+    return present ? value : val::null();
+}
+
+val rowObject(const resultcoder::BatchRow& row)
+{
+    using namespace resultcoder;
+    const Decoded& decoded = row.decoded;
+    const bool hasResult = decoded.result.has_value();
+    val object = val::object();
+    object.set("line", static_cast<double>(row.line));
+    object.set("given", row.given);
+    object.set("code", decoded.code);
+    object.set("status", std::string(verdictName(row.verdict)));
+    object.set("score", orNull(hasResult, val(hasResult ? decoded.result->score : 0)));
+    object.set("round", orNull(hasResult, val(hasResult ? decoded.result->round : 0)));
+    const std::string date = isoDate(decoded.date);
+    object.set("dateUtc", orNull(!date.empty(), val(date)));
+    object.set("duplicateOf", orNull(row.duplicateOf.has_value(), val(static_cast<double>(row.duplicateOf.value_or(0)))));
+    object.set("text", decoded.status == Status::Valid && !hasResult ? displayText(decoded.text) : std::string());
+    object.set("reason", decoded.reason);
+    return object;
+}
+
+struct DecodeOptions {
+    std::optional<resultcoder::Key> key;
+    bool acceptUnsigned = false;
+};
+
+DecodeOptions decodeOptions(const std::string& keyHex, bool acceptUnsigned, bool requireSigned)
+{
+    if (acceptUnsigned && requireSigned)
+        throw resultcoder::Error("acceptUnsigned and requireSigned contradict each other");
+    DecodeOptions options;
+    options.key = keyOf(keyHex);
+    // As brindova-code: without a key, unsigned codes count unless signed ones are required.
+    options.acceptUnsigned = acceptUnsigned || (!options.key && !requireSigned);
+    return options;
+}
+
+val batchObject(const resultcoder::BatchDecoder& batch, val rows)
+{
+    using resultcoder::Verdict;
+    val counts = val::object();
+    for (std::size_t verdict = 0; verdict < resultcoder::verdictCount; ++verdict)
+        counts.set(resultcoder::verdictName(static_cast<Verdict>(verdict)), static_cast<double>(batch.count(static_cast<Verdict>(verdict))));
+    val object = val::object();
+    object.set("rows", rows);
+    object.set("counts", counts);
+    object.set("duplicates", static_cast<double>(batch.duplicates()));
+    object.set("allValidAndUnique", batch.allValidAndUnique());
+    return object;
+}
+
+val decodeText(std::string text, std::string keyHex, bool acceptUnsigned, bool requireSigned)
+{
+    return guarded([&] {
+        DecodeOptions options = decodeOptions(keyHex, acceptUnsigned, requireSigned);
+        val rows = val::array();
+        resultcoder::BatchDecoder batch(std::move(options.key), options.acceptUnsigned,
+                                        [&](const resultcoder::BatchRow& row) { rows.call<void>("push", rowObject(row)); });
+        std::size_t lineNumber = 0;
+        std::string_view rest = text;
+        while (!rest.empty()) {
+            const std::size_t end = rest.find('\n');
+            batch.addLine(rest.substr(0, end), ++lineNumber);
+            rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+        }
+        return batchObject(batch, rows);
+    });
+}
+
+val decodeWords(std::string code, std::string keyHex, bool acceptUnsigned, bool requireSigned)
+{
+    return guarded([&] {
+        DecodeOptions options = decodeOptions(keyHex, acceptUnsigned, requireSigned);
+        val rows = val::array();
+        resultcoder::BatchDecoder batch(std::move(options.key), options.acceptUnsigned,
+                                        [&](const resultcoder::BatchRow& row) { rows.call<void>("push", rowObject(row)); });
+        std::vector<std::string_view> words;
+        std::string_view rest = code;
+        constexpr std::string_view blanks = " \t\r\n";
+        while (true) {
+            const std::size_t start = rest.find_first_not_of(blanks);
+            if (start == std::string_view::npos)
+                break;
+            rest.remove_prefix(start);
+            const std::size_t end = rest.find_first_of(blanks);
+            words.push_back(rest.substr(0, end));
+            rest = end == std::string_view::npos ? std::string_view() : rest.substr(end);
+        }
+        batch.addWords(words);
+        return batchObject(batch, rows);
+    });
+}
+
+std::chrono::sys_days dayOf(const std::string& iso)
+{
+    if (iso.empty())
+        return std::chrono::floor<std::chrono::days>(std::chrono::system_clock::now());
+    int year = 0;
+    unsigned month = 0;
+    unsigned day = 0;
+    char end = 0;
+    if (iso.size() != 10 || std::sscanf(iso.c_str(), "%4d-%2u-%2u%c", &year, &month, &day, &end) != 3)
+        throw resultcoder::Error("a day is written YYYY-MM-DD, not \"" + iso + "\"");
+    const std::chrono::year_month_day given{std::chrono::year(year), std::chrono::month(month), std::chrono::day(day)};
+    if (!given.ok())
+        throw resultcoder::Error("there is no day " + iso);
+    return std::chrono::sys_days(given);
+}
+
+val makeCode(std::string text, std::string keyHex, std::string day)
+{
+    return guarded([&] {
+        resultcoder::Coder coder(keyOf(keyHex), dayOf(day));
+        return val(coder.MakeCode(std::move(text)));
+    });
+}
+
+val newKeyHex()
+{
+    return guarded([&] {
+        // The native tool writes a new key to a file; the page gets the same 64 hex digits.
+        const resultcoder::Key key = resultcoder::Key::random();
+        std::string hex;
+        constexpr std::string_view digits = "0123456789abcdef";
+        for (unsigned char byte : key.bytes()) {
+            hex += digits[byte >> 4];
+            hex += digits[byte & 0x0F];
+        }
+        return val(hex);
+    });
+}
+
+val checkKey(std::string keyHex)
+{
+    return guarded([&] {
+        resultcoder::Key::fromHex(keyHex);
+        return val::undefined();
+    });
+}
+
+// ---- The game ----
+
+// The page's side of the core: its window, its players and its clock, each call handed to the
+// JavaScript host object by name.
+class PageHost : public WindowOperations, public MediaPlayers, public TimeOfDay {
+public:
+    explicit PageHost(val host) : m_host(std::move(host)) {}
+
+    void setVisible(Control control, bool shown) override { m_host.call<void>("setVisible", name(nameOf(control)), shown); }
+    std::string caption(Label label) override { return m_host.call<std::string>("caption", name(nameOf(label))); }
+    void setCaption(Label label, const std::string& text) override { m_host.call<void>("setCaption", name(nameOf(label)), text); }
+    void setText(const std::string& text) override { m_host.call<void>("setText", text); }
+    void copyPicture(int figureBox, int pictureArray, int element) override
+    {
+        m_host.call<void>("copyPicture", figureBox, pictureArray, element);
+    }
+    void setInterval(Timer timer, int milliseconds) override { m_host.call<void>("setInterval", name(nameOf(timer)), milliseconds); }
+
+    void openAndPlay(Player player, const std::string& fileName) override
+    {
+        m_host.call<void>("openAndPlay", name(nameOf(player)), fileName);
+    }
+    void stop(Player player) override { m_host.call<void>("stop", name(nameOf(player))); }
+    void setFileName(Player player, const std::string& fileName) override
+    {
+        m_host.call<void>("setFileName", name(nameOf(player)), fileName);
+    }
+    void setRepeatCount(Player player, std::int32_t count) override
+    {
+        m_host.call<void>("setRepeatCount", name(nameOf(player)), count);
+    }
+
+    double secondsSinceMidnight() override { return m_host.call<double>("secondsSinceMidnight"); }
+
+private:
+    static std::string name(std::string_view text) { return std::string(text); }
+
+    val m_host;
+};
+
+// Codes signed with the page's key, if it gave one, and dated with today's date in UTC.
+class PageResultCoders : public ResultCoderFactory {
+public:
+    explicit PageResultCoders(std::optional<resultcoder::Key> key) : m_key(std::move(key)) {}
+
+    std::unique_ptr<ResultCoder> create() override
+    {
+        class Adapter : public ResultCoder {
+        public:
+            explicit Adapter(const std::optional<resultcoder::Key>& key)
+                : m_coder(key, std::chrono::floor<std::chrono::days>(std::chrono::system_clock::now()))
+            {
+            }
+            std::string MakeCode(std::string text) override { return m_coder.MakeCode(std::move(text)); }
+
+        private:
+            resultcoder::Coder m_coder;
+        };
+        return std::make_unique<Adapter>(m_key);
+    }
+
+private:
+    std::optional<resultcoder::Key> m_key;
+};
+
+class PageGame {
+public:
+    // The key is checked by checkKey first: the page's side calls that before it makes a game.
+    PageGame(val host, std::string keyHex)
+        : m_host(std::move(host)), m_coders(keyOf(keyHex)),
+          m_core({m_host, m_host, m_coders, m_host, m_random})
+    {
+    }
+
+    val deliver(std::string event, int index) { return guarded([&] { deliverEvent(event, index); return val::undefined(); }); }
+
+private:
+    void deliverEvent(const std::string& event, int index);
+
+    PageHost m_host;
+    PageResultCoders m_coders;
+    MixingRandomSource m_random;
+    GameCore m_core;
+};
+
+void PageGame::deliverEvent(const std::string& event, int index)
+{
+    if (event == "load")
+        m_core.load();
+    else if (event == "Label4_Click")
+        m_core.label4Click();
+    else if (event == "MediaPlayer1_EndOfStream")
+        m_core.mediaPlayer1EndOfStream(0);
+    else if (event == "Timer1_Timer")
+        m_core.timer1Tick(index);
+    else if (event == "Command1_Click")
+        m_core.command1Click();
+    else if (event == "Timer2_Timer")
+        m_core.timer2Tick();
+    else if (event == "Image1_Click")
+        m_core.image1Click(index);
+    else if (event == "Timer3_Timer")
+        m_core.timer3Tick();
+    else if (event == "Timer4_Timer")
+        m_core.timer4Tick();
+    else if (event == "Timer5_Timer")
+        m_core.timer5Tick();
+    else
+        throw std::invalid_argument("no event is named \"" + event + "\"");
+}
+
+// The window as the page must make it before the load event: the one table every window starts from.
+val windowStartState()
+{
+    val shown = val::array();
+    for (Control control : controlsShownAtStart)
+        shown.call<void>("push", std::string(nameOf(control)));
+    val captions = val::object();
+    for (Label label : {Label::Label1, Label::Label2, Label::Label3, Label::trueans})
+        captions.set(std::string(nameOf(label)), std::string(captionAtStart(label)));
+    val state = val::object();
+    state.set("shown", shown);
+    state.set("captions", captions);
+    state.set("text1", std::string(text1AtStart));
+    return state;
+}
+
+} // namespace
+
+} // namespace brindova::web
+
+EMSCRIPTEN_BINDINGS(brindova)
+{
+    using namespace brindova::web;
+    emscripten::function("decodeText", &decodeText);
+    emscripten::function("decodeWords", &decodeWords);
+    emscripten::function("makeCode", &makeCode);
+    emscripten::function("newKeyHex", &newKeyHex);
+    emscripten::function("checkKey", &checkKey);
+    emscripten::function("windowStartState", &windowStartState);
+    emscripten::class_<PageGame>("PageGame").constructor<emscripten::val, std::string>().function("deliver", &PageGame::deliver);
+}

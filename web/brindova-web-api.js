@@ -1,0 +1,142 @@
+// The page's side of the binding (emcc --extern-post-js, after the module's factory): loads the
+// module, and turns every fault that comes back from it into a BrindovaError with its message.
+// Its types are in brindova-web.d.ts.
+(function (root) {
+  'use strict';
+
+  class BrindovaError extends Error {
+    constructor(message) {
+      super(message);
+      this.name = 'BrindovaError';
+    }
+  }
+
+  const isNode = typeof process === 'object' && process.versions != null && process.versions.node != null;
+
+  function messageOf(error) {
+    if (error instanceof Error) return error.message;
+    return String(error);
+  }
+
+  async function loadBrindova(options) {
+    options = options || {};
+    const settings = { noInitialRun: true };
+    if (options.wasmBinary) {
+      settings.wasmBinary = options.wasmBinary;
+    } else if (isNode) {
+      // node reads the module from disk itself, beside this file unless told otherwise.
+      const path = options.wasmUrl || require('path').join(__dirname, 'brindova-web.wasm');
+      try {
+        settings.wasmBinary = require('fs').readFileSync(path);
+      } catch (error) {
+        throw new BrindovaError('the game could not load its WebAssembly module ' + path + ': ' + messageOf(error));
+      }
+    } else if (options.wasmUrl) {
+      settings.locateFile = (file, prefix) => (file.endsWith('.wasm') ? options.wasmUrl : prefix + file);
+    }
+    let module;
+    let aborted = '';
+    settings.onAbort = (what) => {
+      aborted = messageOf(what);
+    };
+    settings.printErr = () => {};
+    try {
+      module = await createBrindovaModule(settings);
+    } catch (error) {
+      throw new BrindovaError('the game could not start its WebAssembly module: ' + (aborted || messageOf(error)));
+    }
+    return wrap(module);
+  }
+
+  function wrap(module) {
+    // A host method that throws: its error is kept here while the module returns, then thrown again.
+    let hostFault = null;
+
+    function unwrap(result) {
+      if (result.error === undefined) return result.value;
+      if (result.error === '' && hostFault !== null) {
+        const fault = hostFault;
+        hostFault = null;
+        throw fault;
+      }
+      throw new BrindovaError(result.error || 'the game failed for an unknown reason');
+    }
+
+    function keyOf(options) {
+      const keyHex = (options && options.keyHex) || '';
+      if (typeof keyHex !== 'string') throw new BrindovaError('keyHex must be a string of 64 hex digits');
+      return keyHex;
+    }
+
+    function policy(options) {
+      return [!!(options && options.acceptUnsigned), !!(options && options.requireSigned)];
+    }
+
+    function text(value, what) {
+      if (typeof value !== 'string') throw new BrindovaError(what + ' must be a string');
+      return value;
+    }
+
+    const coder = {
+      decodeText(input, options) {
+        return unwrap(module.decodeText(text(input, 'the text'), keyOf(options), ...policy(options)));
+      },
+      decodeCode(code, options) {
+        const batch = unwrap(module.decodeWords(text(code, 'the code'), keyOf(options), ...policy(options)));
+        if (batch.rows.length !== 1)
+          throw new BrindovaError(batch.rows.length === 0 ? 'there is no code in "' + code + '"' : 'there is more than one code in "' + code + '"');
+        return batch.rows[0];
+      },
+      makeCode(input, options) {
+        const day = (options && options.day) || '';
+        return unwrap(module.makeCode(text(input, 'the text'), keyOf(options), text(day, 'the day')));
+      },
+      newKeyHex() {
+        return unwrap(module.newKeyHex());
+      },
+      checkKey(keyHex) {
+        unwrap(module.checkKey(text(keyHex, 'the key')));
+      },
+    };
+
+    const hostMethods = ['setVisible', 'caption', 'setCaption', 'setText', 'copyPicture', 'setInterval',
+      'openAndPlay', 'stop', 'setFileName', 'setRepeatCount', 'secondsSinceMidnight'];
+
+    function createGame(host, options) {
+      for (const name of hostMethods)
+        if (typeof host[name] !== 'function') throw new BrindovaError('the host has no method ' + name);
+      const keyHex = keyOf(options);
+      if (keyHex !== '') coder.checkKey(keyHex);
+      const guardedHost = {};
+      for (const name of hostMethods) {
+        guardedHost[name] = function (...args) {
+          try {
+            return host[name](...args);
+          } catch (error) {
+            hostFault = error;
+            throw error;
+          }
+        };
+      }
+      let game = new module.PageGame(guardedHost, keyHex);
+      return {
+        deliver(event, index) {
+          if (game === null) throw new BrindovaError('the game has been disposed of');
+          return unwrap(game.deliver(text(event, 'the event'), index === undefined ? 0 : index));
+        },
+        dispose() {
+          if (game !== null) game.delete();
+          game = null;
+        },
+      };
+    }
+
+    return { coder, createGame, windowStartState: () => module.windowStartState() };
+  }
+
+  // emcc exports the module's factory to CommonJS after this script; the two names go with it.
+  createBrindovaModule.loadBrindova = loadBrindova;
+  createBrindovaModule.BrindovaError = BrindovaError;
+  root.loadBrindova = loadBrindova;
+  root.BrindovaError = BrindovaError;
+})(typeof globalThis !== 'undefined' ? globalThis : this);

@@ -1,0 +1,126 @@
+// The types of brindova-web.js: the game core and the result coder in WebAssembly.
+
+/** Every fault of the module, of the game or of the coder; its message says what went wrong. */
+export class BrindovaError extends Error {
+  name: 'BrindovaError';
+}
+
+export interface LoadOptions {
+  /** Where brindova-web.wasm is (a URL in a page, a path in node); default: beside brindova-web.js. */
+  wasmUrl?: string;
+  /** The module's bytes, fetched already. */
+  wasmBinary?: ArrayBuffer | Uint8Array;
+}
+
+/** Loads the module; rejects with a BrindovaError when the .wasm is missing or damaged. */
+export function loadBrindova(options?: LoadOptions): Promise<Brindova>;
+
+export interface Brindova {
+  coder: ResultCoder;
+  /** A new game on the page's window, players and clock; signed codes when keyHex is given. */
+  createGame(host: GameHost, options?: { keyHex?: string }): Game;
+  /** The window as the page makes it before the load event: the game reads these captions back. */
+  windowStartState(): WindowStartState;
+}
+
+export interface WindowStartState {
+  /** The controls shown at start; all others are hidden. */
+  shown: ControlName[];
+  captions: Record<LabelName, string>;
+  /** The text of the result box. */
+  text1: string;
+}
+
+// ---- The result coder ----
+
+export type Verdict = 'signed' | 'unsigned' | 'unsigned-refused' | 'damaged' | 'not-authentic' | 'unverifiable';
+
+export interface DecodeOptions {
+  /** The collector's key, 64 hex digits; none: signed codes are 'unverifiable'. */
+  keyHex?: string;
+  /** Count integrity-only codes even though a key is given. */
+  acceptUnsigned?: boolean;
+  /** Refuse integrity-only codes even though no key is given. */
+  requireSigned?: boolean;
+}
+
+/** One code as a collector sees it: the row brindova-code writes. */
+export interface CodeRow {
+  /** The line (from 1) it stands on in the text given to decodeText; 1 for decodeCode. */
+  line: number;
+  /** The code as it was given. */
+  given: string;
+  /** The code as the coder writes it (capitals, dashed groups); '' when it is none. */
+  code: string;
+  status: Verdict;
+  /** The score and round of a game result; null otherwise. */
+  score: number | null;
+  round: number | null;
+  /** The day of play in UTC, 'YYYY-MM-DD'; null when not known. */
+  dateUtc: string | null;
+  /** The row (from 1) that had the same code first. */
+  duplicateOf: number | null;
+  /** A text other than a game result, control characters escaped; '' otherwise. */
+  text: string;
+  /** Why the code is not good, one line; '' for a good code. */
+  reason: string;
+}
+
+export interface Batch {
+  rows: CodeRow[];
+  counts: Record<Verdict, number>;
+  duplicates: number;
+  /** At least one code, every one counted, none twice: brindova-code's exit status 0. */
+  allValidAndUnique: boolean;
+}
+
+export interface ResultCoder {
+  /** The codes in a text of many lines, as `brindova-code decode --file` reads a file. */
+  decodeText(text: string, options?: DecodeOptions): Batch;
+  /** One code, perhaps split into groups or with a label ("Код: ..."). */
+  decodeCode(code: string, options?: DecodeOptions): CodeRow;
+  /** A code as the game makes it, dated `day` ('YYYY-MM-DD', UTC; default today); at most 1024 bytes of text. */
+  makeCode(text: string, options?: { keyHex?: string; day?: string }): string;
+  /** A new random key: 64 lowercase hex digits. */
+  newKeyHex(): string;
+  /** Throws a BrindovaError naming the fault (never quoting the key) unless keyHex is a key. */
+  checkKey(keyHex: string): void;
+}
+
+// ---- The game ----
+
+export type ControlName = 'Frame1' | 'Frame3' | 'Command1' | 'Label1' | 'Label2' | 'Label3' | 'Label4' | 'trueans'
+  | 'Shape1' | 'Shape2' | 'Text1' | 'MediaPlayer1';
+export type LabelName = 'Label1' | 'Label2' | 'Label3' | 'trueans';
+export type TimerName = 'Timer1(0)' | 'Timer1(1)' | 'Timer1(2)' | 'Timer1(3)' | 'Timer1(4)' | 'Timer1(5)'
+  | 'Timer2' | 'Timer3' | 'Timer4' | 'Timer5';
+export type PlayerName = 'MediaPlayer1' | 'mp' | 'mp2';
+
+/** What the game acts on, supplied by the page. An error thrown here ends the event and is thrown again by deliver. */
+export interface GameHost {
+  setVisible(control: ControlName, shown: boolean): void;
+  caption(label: LabelName): string;
+  setCaption(label: LabelName, text: string): void;
+  /** The text of the result box Text1. */
+  setText(text: string): void;
+  /** Figure box `figureBox` takes element `element` (1..16) of picture array `pictureArray`. */
+  copyPicture(figureBox: number, pictureArray: number, element: number): void;
+  /** A positive interval (re)starts the timer, its first tick one interval later; 0 stops it. */
+  setInterval(timer: TimerName, milliseconds: number): void;
+  openAndPlay(player: PlayerName, fileName: string): void;
+  stop(player: PlayerName): void;
+  setFileName(player: PlayerName, fileName: string): void;
+  /** 0 repeats without end. */
+  setRepeatCount(player: PlayerName, count: number): void;
+  secondsSinceMidnight(): number;
+}
+
+export type EventName = 'load' | 'Label4_Click' | 'MediaPlayer1_EndOfStream' | 'Timer1_Timer' | 'Command1_Click'
+  | 'Timer2_Timer' | 'Image1_Click' | 'Timer3_Timer' | 'Timer4_Timer' | 'Timer5_Timer';
+
+export interface Game {
+  /** Hands one event to the game; `index` is the slot of Timer1 or the answer image (0..15). */
+  deliver(event: EventName, index?: number): void;
+  /** Frees the game; it takes no event afterwards. */
+  dispose(): void;
+}
