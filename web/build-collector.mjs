@@ -1,0 +1,48 @@
+// Builds the collector's page into one file: collector.html with its style, its script, the
+// worker's script and the WebAssembly module (inside the worker's script) all in it, so that
+// opening it asks the network for the page alone, and it works saved to disk as well.
+// usage: node build-collector.mjs MODULE.js OUT_DIR
+import * as esbuild from 'esbuild';
+import { readFileSync, writeFileSync, mkdirSync } from 'node:fs';
+import { dirname, join, resolve } from 'node:path';
+import { fileURLToPath } from 'node:url';
+
+const here = dirname(fileURLToPath(import.meta.url));
+const [modulePath, outDir] = process.argv.slice(2);
+if (!modulePath || !outDir) {
+  console.error('usage: node build-collector.mjs MODULE.js OUT_DIR');
+  process.exit(2);
+}
+
+const common = { bundle: true, write: false, format: 'iife', target: ['chrome110', 'firefox115'], minify: true, legalComments: 'none', logLevel: 'warning' };
+
+const worker = await esbuild.build({
+  ...common,
+  entryPoints: [join(here, 'collector/worker.ts')],
+  alias: { 'brindova-collector-module': resolve(modulePath) },
+  // Node's modules, named by the loader's node branch, which a browser never takes.
+  external: ['fs', 'path', 'crypto', 'url'],
+});
+const workerSource = worker.outputFiles[0].text;
+
+const page = await esbuild.build({
+  ...common,
+  entryPoints: [join(here, 'collector/collector.ts')],
+  plugins: [
+    {
+      name: 'worker-source',
+      setup(build) {
+        build.onResolve({ filter: /^collector-worker-source$/ }, () => ({ path: 'worker', namespace: 'worker-source' }));
+        build.onLoad({ filter: /.*/, namespace: 'worker-source' }, () => ({ contents: workerSource, loader: 'text' }));
+      },
+    },
+  ],
+});
+// Inside an inline script, "</script" would end it.
+const script = page.outputFiles[0].text.replaceAll('</script', '<\\/script');
+const style = readFileSync(join(here, 'collector/collector.css'), 'utf8');
+const html = readFileSync(join(here, 'collector/collector.html'), 'utf8')
+  .replace('/*STYLE*/', () => style)
+  .replace('/*SCRIPT*/', () => script);
+mkdirSync(outDir, { recursive: true });
+writeFileSync(join(outDir, 'collector.html'), html);

@@ -1,0 +1,190 @@
+// The collector's page decodes with this: the batch decoder brindova-code uses, fed a file piece by
+// piece as the page reads it, and the rows written by brindova-code's own row writer, so that the
+// page's table and downloads are the tool's, row for row and byte for byte.
+#include "RowWriter.h"
+#include "resultcoder/Batch.h"
+#include "resultcoder/Error.h"
+#include "resultcoder/Key.h"
+
+#include <emscripten/bind.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace brindova::resultcoder {
+
+namespace {
+
+// As a key file is read: 64 hex digits, with blanks and line ends around them.
+constexpr std::size_t largestKeyFile = 4096;
+
+std::optional<Key> keyFromFileText(const std::string& text)
+{
+    if (text.empty())
+        return std::nullopt;
+    if (text.size() > largestKeyFile)
+        throw KeyError("the key file is larger than a key file can be");
+    constexpr std::string_view blanks = " \t\r\n";
+    const std::string_view view(text);
+    const auto first = view.find_first_not_of(blanks);
+    if (first == std::string_view::npos)
+        throw KeyError("the key file is empty");
+    return Key::fromHex(view.substr(first, view.find_last_not_of(blanks) - first + 1));
+}
+
+// A FILE that gathers what is written to it in memory.
+class MemoryFile {
+public:
+    MemoryFile() : m_file(open_memstream(&m_data, &m_size)) {}
+    ~MemoryFile()
+    {
+        std::fclose(m_file);
+        std::free(m_data);
+    }
+    MemoryFile(const MemoryFile&) = delete;
+    MemoryFile& operator=(const MemoryFile&) = delete;
+
+    std::FILE* file() { return m_file; }
+    // What was written, and the file emptied.
+    std::string take()
+    {
+        std::fflush(m_file);
+        std::string text(m_data, m_size);
+        std::rewind(m_file);
+        std::fflush(m_file);
+        return text;
+    }
+
+private:
+    char* m_data = nullptr;
+    std::size_t m_size = 0;
+    std::FILE* m_file;
+};
+
+} // namespace
+
+// One collection: files (or pasted texts) one after the other, with a code seen in any of them
+// known in all that follow, as brindova-code decode --file A --file B does.
+class CollectorSession {
+public:
+    // keyFileText: what the collector's key file holds, or empty for no key. With a key only signed
+    // codes count unless acceptUnsigned; without one every intact code does.
+    CollectorSession(const std::string& keyFileText, bool acceptUnsigned)
+        : m_batch(keyFromFileText(keyFileText), acceptUnsigned || keyFileText.empty(),
+                  [this](const BatchRow& row) { addRow(row); })
+    {
+    }
+
+    // The next bytes of the file: every line they end is decoded. Returns the new rows as a JSON
+    // array in brindova-code's JSON form.
+    std::string addBytes(const std::string& bytes)
+    {
+        std::string_view rest(bytes);
+        for (auto end = rest.find('\n'); end != std::string_view::npos; end = rest.find('\n')) {
+            if (m_pending.empty()) {
+                m_batch.addLine(rest.substr(0, end), ++m_lineNumber);
+            } else {
+                m_pending.append(rest.substr(0, end));
+                m_batch.addLine(m_pending, ++m_lineNumber);
+                m_pending.clear();
+            }
+            rest.remove_prefix(end + 1);
+        }
+        m_pending.append(rest);
+        return takeRows();
+    }
+
+    // The file has ended: its last line, if it had no line end, is decoded too; the next bytes
+    // are of another file, counted from its line 1.
+    std::string endFile()
+    {
+        if (!m_pending.empty())
+            m_batch.addLine(m_pending, ++m_lineNumber);
+        m_pending.clear();
+        m_lineNumber = 0;
+        return takeRows();
+    }
+
+    // "4 signed, 1 damaged, ..." as numbers, in the order of the verdicts, then the duplicates.
+    std::vector<double> counts() const
+    {
+        std::vector<double> counts;
+        for (std::size_t i = 0; i < verdictCount; ++i)
+            counts.push_back(static_cast<double>(m_batch.count(static_cast<Verdict>(i))));
+        counts.push_back(static_cast<double>(m_batch.duplicates()));
+        return counts;
+    }
+
+    // The whole table as brindova-code decode writes it.
+    std::string csv() const { return table(RowWriter::Format::Csv); }
+    std::string json() const { return table(RowWriter::Format::Json); }
+
+private:
+    void addRow(const BatchRow& row)
+    {
+        if (!m_newRows)
+            m_newRows = std::make_unique<RowWriter>(m_newRowsFile.file(), RowWriter::Format::Json);
+        m_newRows->write(row);
+        m_rows.push_back(row);
+    }
+
+    std::string takeRows()
+    {
+        if (!m_newRows)
+            return "[]";
+        m_newRows->finish();
+        m_newRows.reset();
+        return m_newRowsFile.take();
+    }
+
+    std::string table(RowWriter::Format format) const
+    {
+        MemoryFile out;
+        {
+            RowWriter writer(out.file(), format);
+            for (const BatchRow& row : m_rows)
+                writer.write(row);
+        }
+        return out.take();
+    }
+
+    BatchDecoder m_batch;
+    std::vector<BatchRow> m_rows; // every row so far, for the downloads
+    MemoryFile m_newRowsFile;
+    std::unique_ptr<RowWriter> m_newRows; // the rows not yet handed to the page
+    std::string m_pending;                // the start of a line whose end has not come yet
+    std::size_t m_lineNumber = 0;
+};
+
+// Why a key file cannot be used, or empty when it can; the message never quotes the key.
+std::string keyFileFault(const std::string& keyFileText)
+{
+    try {
+        if (keyFileText.empty())
+            return "the key file is empty";
+        keyFromFileText(keyFileText);
+        return {};
+    } catch (const Error& fault) {
+        return fault.what();
+    }
+}
+
+EMSCRIPTEN_BINDINGS(brindova_collector)
+{
+    emscripten::register_vector<double>("CollectorCounts");
+    emscripten::class_<CollectorSession>("CollectorSession")
+        .constructor<const std::string&, bool>()
+        .function("addBytes", &CollectorSession::addBytes)
+        .function("endFile", &CollectorSession::endFile)
+        .function("counts", &CollectorSession::counts)
+        .function("csv", &CollectorSession::csv)
+        .function("json", &CollectorSession::json);
+    emscripten::function("keyFileFault", &keyFileFault);
+}
+
+} // namespace brindova::resultcoder

@@ -1,0 +1,119 @@
+// The collector's decoding worker: reads the files piece by piece, hands each piece to the batch
+// decoder (the C++ one brindova-code uses, in WebAssembly), and sends the rows back as they come.
+// The page stays free meanwhile; a cancel is seen between two pieces.
+import type { FromWorker, Source, ToWorker } from './protocol';
+import { loadCollectorModule, type CollectorModule, type CollectorSession } from './module';
+
+// Small enough that a cancel or a progress step is never far off, large enough that the
+// crossings into the decoder cost nothing much.
+const pieceBytes = 256 * 1024;
+// A file with a zero byte in its first piece is no text: a program, a picture, an archive.
+const sniffBytes = 64 * 1024;
+
+const post = (message: FromWorker) => (self as unknown as Worker).postMessage(message);
+
+let module: CollectorModule | undefined;
+let session: CollectorSession | undefined;
+let running: { id: number; cancelled: boolean } | undefined;
+
+function formatSize(bytes: number): string {
+  return bytes >= 1024 * 1024 ? `${(bytes / 1024 / 1024).toFixed(1)} МБ` : `${Math.ceil(bytes / 1024)} КБ`;
+}
+
+const nextTurn = () => new Promise<void>((resolve) => setTimeout(resolve, 0));
+
+async function piecesOf(source: Source): Promise<{ size: number; piece: (at: number) => Promise<Uint8Array> }> {
+  if (source.file) {
+    const file = source.file;
+    return { size: file.size, piece: async (at) => new Uint8Array(await file.slice(at, at + pieceBytes).arrayBuffer()) };
+  }
+  const bytes = new TextEncoder().encode(source.text ?? '');
+  return {
+    size: bytes.length,
+    piece: async (at) => {
+      await nextTurn();
+      return bytes.subarray(at, at + pieceBytes);
+    },
+  };
+}
+
+async function decode(request: Extract<ToWorker, { type: 'decode' }>) {
+  const { id } = request;
+  const state = { id, cancelled: false };
+  running = state;
+  const started = performance.now();
+  // The run's own session: the table it makes replaces the last one only once it is whole.
+  let mine: CollectorSession | undefined;
+  try {
+    mine = new module!.CollectorSession(request.keyFileText, request.acceptUnsigned);
+    const readers = await Promise.all(request.sources.map(piecesOf));
+    const total = readers.reduce((sum, reader) => sum + reader.size, 0);
+    let done = 0;
+    const sendRows = (source: number, json: string) => {
+      if (json.length > 2) post({ type: 'rows', id, source, json });
+    };
+    for (const [index, reader] of readers.entries()) {
+      const source = request.sources[index];
+      for (let at = 0; at < reader.size; at += pieceBytes) {
+        const piece = await reader.piece(at);
+        if (state.cancelled) {
+          post({ type: 'cancelled', id });
+          return;
+        }
+        if (at === 0 && source.file && piece.subarray(0, sniffBytes).includes(0)) {
+          post({
+            type: 'notice',
+            id,
+            message: `«${source.name}» (${formatSize(reader.size)}) — не текст: в нём есть нулевые байты, как в программе, картинке или архиве. Файл пропущен.`,
+          });
+          break;
+        }
+        sendRows(index, mine.addBytes(piece));
+        done += piece.length;
+        post({ type: 'progress', id, done, total });
+      }
+      sendRows(index, mine.endFile());
+      done = readers.slice(0, index + 1).reduce((sum, r) => sum + r.size, 0);
+      post({ type: 'progress', id, done, total });
+    }
+    const counted = mine.counts();
+    const counts = Array.from({ length: counted.size() }, (_, i) => counted.get(i));
+    counted.delete();
+    session?.delete();
+    session = mine;
+    mine = undefined;
+    post({ type: 'done', id, counts, decodeMs: performance.now() - started });
+  } catch (fault) {
+    post({ type: 'failed', id, message: String(fault) });
+  } finally {
+    mine?.delete();
+    if (running === state) running = undefined;
+  }
+}
+
+self.onmessage = (event: MessageEvent<ToWorker>) => {
+  const message = event.data;
+  switch (message.type) {
+    case 'decode':
+      if (running) running.cancelled = true;
+      void decode(message);
+      break;
+    case 'cancel':
+      if (running && running.id === message.id) running.cancelled = true;
+      break;
+    case 'checkKey':
+      post({ type: 'keyChecked', id: message.id, fault: module!.keyFileFault(message.keyFileText) });
+      break;
+    case 'export':
+      post({ type: 'exported', id: message.id, format: message.format, text: !session ? '' : message.format === 'csv' ? session.csv() : session.json() });
+      break;
+  }
+};
+
+loadCollectorModule().then(
+  (loaded) => {
+    module = loaded;
+    post({ type: 'ready' });
+  },
+  (fault) => post({ type: 'loadFailed', message: String(fault) }),
+);

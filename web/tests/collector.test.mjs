@@ -1,0 +1,229 @@
+// The collector's page against brindova-code, in one headless browser (the first argument:
+// chromium or firefox). Needs BRINDOVA_CODE_TOOL (the native brindova-code) and
+// BRINDOVA_COLLECTOR_DIR (where the built collector.html is).
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { mkdtempSync, rmSync, readFileSync, writeFileSync, openSync, writeSync, closeSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { launch, servePages, openCollector, waitForPhase, chooseFiles } from './browser.mjs';
+import { newKey, makeCodeSet, mixedLines, writeMixedFile, cleanLines, tool, random } from './codes.mjs';
+
+const browserName = process.argv[2] ?? 'chromium';
+const toolPath = process.env.BRINDOVA_CODE_TOOL;
+const pageDir = process.env.BRINDOVA_COLLECTOR_DIR;
+if (!toolPath || !pageDir) throw new Error('set BRINDOVA_CODE_TOOL and BRINDOVA_COLLECTOR_DIR');
+
+let dir, server, browser, files;
+
+before(async () => {
+  dir = mkdtempSync(join(tmpdir(), 'brindova-collector-'));
+  const keyFile = newKey(toolPath, join(dir, 'collector.key'));
+  const otherKeyFile = newKey(toolPath, join(dir, 'other.key'));
+  const codes = makeCodeSet(toolPath, { keyFile, otherKeyFile });
+  files = {
+    keyFile,
+    mixed: writeMixedFile(join(dir, 'mixed.txt'), mixedLines(codes, { lines: 10_000 })),
+    small: writeMixedFile(join(dir, 'small.txt'), cleanLines(codes, 50)),
+    notAKey: join(dir, 'not-a-key.txt'),
+  };
+  writeFileSync(files.notAKey, 'это не ключ\n');
+  server = await servePages(pageDir);
+  browser = await launch(browserName);
+});
+
+after(async () => {
+  await browser?.close();
+  await server?.close();
+  if (dir) rmSync(dir, { recursive: true, force: true });
+});
+
+function nativeDecode(args, keyFile = '') {
+  const run = (json) => tool(toolPath, ['decode', ...(json ? ['--json'] : []), ...args], { keyFile });
+  const json = run(true);
+  const csv = run(false);
+  const numbers = json.stderr.match(/\d+/g).map(Number);
+  // "N codes: a signed, b unsigned, c unsigned-refused, d damaged, e not-authentic, f unverifiable; g duplicates"
+  return { json: json.stdout.toString(), csv: csv.stdout.toString(), counts: numbers.slice(1, 8) };
+}
+
+async function open() {
+  return openCollector(browser, `${server.origin}/collector.html`);
+}
+
+async function decodeInPage(page, { keyFile, acceptUnsigned = false, codeFiles }) {
+  if (keyFile) {
+    await chooseFiles(page, '#key-file', [keyFile]);
+    await page.waitForSelector('#key-status.ok');
+    if (acceptUnsigned) await page.click('#accept-unsigned');
+  }
+  await chooseFiles(page, '#code-files', codeFiles);
+  await page.click('#decode');
+  return waitForPhase(page, ['done', 'failed', 'cancelled']);
+}
+
+const exported = (page, format) => page.evaluate((f) => window.brindovaCollector.exportText(f), format);
+const networkRequests = (requests) => requests.filter((r) => !/^(blob|data):/.test(r.url));
+
+const runs = [
+  { name: 'without a key', key: false, acceptUnsigned: false, args: [] },
+  { name: 'with the key', key: true, acceptUnsigned: false, args: [] },
+  { name: 'with the key, unsigned codes accepted', key: true, acceptUnsigned: true, args: ['--accept-unsigned'] },
+].filter((run) => browserName === 'chromium' || !run.acceptUnsigned);
+
+for (const run of runs) {
+  test(`a mixed file decoded ${run.name} gives brindova-code's rows and summary, and no request after load`, async () => {
+    const native = nativeDecode([...run.args, '--file', files.mixed], run.key ? files.keyFile : '');
+    // The file must hold every verdict the decoder gives in this setting, and the faults it names.
+    const nativeRows = JSON.parse(native.json);
+    const statuses = new Set(nativeRows.map((row) => row.status));
+    const expected = run.key
+      ? ['signed', 'not-authentic', 'damaged', run.acceptUnsigned ? 'unsigned' : 'unsigned-refused']
+      : ['unsigned', 'unverifiable', 'damaged', 'not-authentic'];
+    for (const status of expected) assert.ok(statuses.has(status), `the mixed file has no ${status} code`);
+    const reasons = nativeRows.map((row) => row.reason).join('\n');
+    const faults = ['damaged or mistyped', 'too short', 'older version', 'another version of the coder', 'tag does not match'];
+    faults.push(run.key ? 'not made with this key' : 'no key to check it');
+    for (const fault of faults)
+      assert.ok(reasons.includes(fault), `the mixed file has no code that is "${fault}"`);
+    assert.ok(nativeRows.length >= 5000 && nativeRows.some((row) => row.duplicate_of !== null));
+
+    const { page, requests } = await open();
+    const served = server.requests.length;
+    const loaded = networkRequests(requests).length;
+    const state = await decodeInPage(page, { keyFile: run.key && files.keyFile, acceptUnsigned: run.acceptUnsigned, codeFiles: [files.mixed] });
+    assert.equal(state.phase, 'done', state.notices.join('\n'));
+    assert.deepEqual(state.counts, native.counts);
+    assert.equal(state.rows, nativeRows.length);
+    // The table holds the tool's rows, and the downloads are the tool's output byte for byte.
+    const pageRows = (await page.evaluate(() => window.brindovaCollector.rows())).map(({ n, source, ...row }) => row);
+    assert.deepEqual(pageRows, nativeRows);
+    assert.equal(await exported(page, 'json'), native.json);
+    assert.equal(await exported(page, 'csv'), native.csv);
+    const firstShown = await page.$$eval('#rows tr[data-n] td.code', (cells) => cells.slice(0, 3).map((td) => td.textContent));
+    assert.deepEqual(firstShown, nativeRows.slice(0, 3).map((row) => row.code));
+    // Downloading is no request either.
+    await page.click('#download-csv');
+    await page.click('#download-json');
+    await page.evaluate(() => new Promise((resolve) => setTimeout(resolve, 0)));
+    assert.deepEqual(networkRequests(requests).slice(loaded), [], 'the page made a request after it had loaded');
+    assert.equal(server.requests.length, served, 'the server was asked something after the page had loaded');
+    assert.equal(await page.evaluate(() => localStorage.length), 0, 'the page stored something without being asked');
+    await page.close();
+  });
+}
+
+test('pasted text and a dropped file are one collection, as brindova-code reads two files', async () => {
+  const pasted = readFileSync(files.small, 'utf8').split('\n').slice(0, 20).join('\n'); // no line end at its end
+  const dropped = readFileSync(files.mixed, 'utf8').split('\n').slice(0, 200).join('\n') + '\n';
+  writeFileSync(join(dir, 'pasted.txt'), pasted);
+  writeFileSync(join(dir, 'dropped.txt'), dropped);
+  const native = nativeDecode(['--file', join(dir, 'pasted.txt'), '--file', join(dir, 'dropped.txt')]);
+  const { page } = await open();
+  await page.$eval('#pasted', (area, text) => { area.value = text; }, pasted);
+  await page.evaluate((text) => {
+    const transfer = new DataTransfer();
+    transfer.items.add(new File([text], 'dropped.txt', { type: 'text/plain' }));
+    document.querySelector('#drop-zone').dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, bubbles: true, cancelable: true }));
+  }, dropped);
+  assert.match(await page.$eval('#file-list', (list) => list.textContent), /dropped\.txt/);
+  await page.click('#decode');
+  const state = await waitForPhase(page, ['done', 'failed']);
+  assert.deepEqual(state.counts, native.counts);
+  assert.equal(await exported(page, 'json'), native.json);
+  await page.close();
+});
+
+test('the key is kept in the browser only when the collector asks, where the page says, and forgotten on request', async () => {
+  const { page, requests } = await open();
+  await chooseFiles(page, '#key-file', [files.notAKey]);
+  await page.waitForSelector('#key-status.fault');
+  assert.match(await page.$eval('#key-status', (p) => p.textContent), /не файл ключа/);
+  await chooseFiles(page, '#key-file', [files.keyFile]);
+  await page.waitForSelector('#key-status.ok');
+  assert.equal(await page.evaluate(() => localStorage.length), 0);
+  await page.click('#remember-key');
+  await page.waitForSelector('#remember-note:not([hidden])');
+  const note = await page.$eval('#remember-note', (p) => p.textContent);
+  assert.match(note, /localStorage/);
+  assert.match(note, /brindova-collector-key/);
+  assert.ok(await page.evaluate(() => localStorage.getItem('brindova-collector-key')));
+  // A new visit finds it, and "Забыть ключ" removes it.
+  await page.reload({ waitUntil: 'load' });
+  await page.waitForSelector('body[data-ready="yes"]');
+  await page.waitForSelector('#key-status.ok');
+  await page.click('#forget-key');
+  assert.equal(await page.evaluate(() => localStorage.length), 0);
+  assert.deepEqual(networkRequests(requests).filter((r) => !r.url.endsWith('/collector.html')), []);
+  await page.close();
+});
+
+test('a 50 MB binary file is refused with a clear message, and the text beside it is decoded', async () => {
+  const binary = join(dir, 'photos.bin');
+  const rnd = random(11);
+  const file = openSync(binary, 'w');
+  const block = Buffer.alloc(1 << 20);
+  for (let i = 0; i < 50; ++i) {
+    for (let j = 0; j < block.length; j += 4) block.writeUInt32LE(Math.floor(rnd() * 2 ** 32), j);
+    writeSync(file, block);
+  }
+  closeSync(file);
+  const native = nativeDecode(['--file', files.small]);
+  const { page } = await open();
+  const state = await decodeInPage(page, { codeFiles: [binary, files.small] });
+  rmSync(binary);
+  assert.equal(state.phase, 'done');
+  assert.equal(state.notices.length, 1);
+  assert.match(state.notices[0], /«photos\.bin» \(50\.0 МБ\) — не текст/);
+  assert.match(await page.$eval('#notices', (div) => div.textContent), /Файл пропущен/);
+  assert.deepEqual(state.counts, native.counts);
+  await page.close();
+});
+
+test('a long decoding can be cancelled, and the next one runs', async () => {
+  const { page } = await open();
+  // Some 30 MB of codes: far more than a cancel needs to arrive.
+  const big = writeMixedFile(join(dir, 'big.txt'), cleanLines({ unsigned: ['G23D4-K0CV0-02196-Z261Z-E4RN8'], signed: [] }, 800_000));
+  await chooseFiles(page, '#code-files', [big]);
+  await page.click('#decode');
+  await page.waitForFunction(() => document.querySelector('#progress').value > 0, { polling: 20 });
+  await page.click('#cancel');
+  const state = await waitForPhase(page, ['cancelled', 'done', 'failed']);
+  assert.equal(state.phase, 'cancelled');
+  assert.equal(await page.$eval('#results', (section) => section.hidden), true);
+  await page.$eval('#file-list button', (button) => button.click());
+  await chooseFiles(page, '#code-files', [files.small]);
+  await page.click('#decode');
+  assert.equal((await waitForPhase(page, ['done', 'failed'])).rows, 50);
+  await page.close();
+});
+
+test('the table sorts by a column, filters by status and shows duplicates only', async () => {
+  const { page } = await open();
+  const state = await decodeInPage(page, { codeFiles: [files.mixed] });
+  const shownStatuses = () => page.$$eval('#rows td.status', (cells) => cells.map((td) => td.dataset.status));
+  // Without the damaged ones.
+  await page.click('#filters input[data-status="damaged"]');
+  let now = await page.evaluate(() => window.brindovaCollector.state());
+  assert.equal(now.shown, state.rows - state.counts[3]);
+  assert.ok(!(await shownStatuses()).includes('damaged'));
+  // By score, highest first: empty scores last.
+  const scoreHeader = (await page.$$('#table thead th'))[4];
+  await scoreHeader.click();
+  await scoreHeader.click();
+  assert.equal(await page.$eval('#table thead th:nth-child(5)', (th) => th.getAttribute('aria-sort')), 'descending');
+  const scores = await page.$$eval('#rows tr[data-n] td:nth-child(5)', (cells) => cells.map((td) => td.textContent));
+  const numbers = scores.filter(Boolean).map(Number);
+  assert.ok(numbers.length > 10);
+  assert.deepEqual(numbers, [...numbers].sort((a, b) => b - a));
+  // Duplicates only: each shown row is marked, with the row it repeats.
+  await page.click('#duplicates-only');
+  now = await page.evaluate(() => window.brindovaCollector.state());
+  assert.ok(now.shown > 0 && now.shown <= state.counts[6]);
+  const marks = await page.$$eval('#rows tr[data-n]', (rows) => rows.map((tr) => [tr.className, tr.querySelector('.dup')?.textContent]));
+  for (const [className, badge] of marks) {
+    assert.equal(className, 'duplicate');
+    assert.match(badge, /^повтор №\d+$/);
+  }
+  await page.close();
+});
