@@ -2,7 +2,7 @@
 #include "testsupport/RandomPlayer.h"
 
 #include "core/ResultCoder.h"
-#include "sim/PassThroughResultCoder.h"
+#include "testsupport/PassThroughResultCoder.h"
 #include "sim/TraceSession.h"
 
 #include <gtest/gtest.h>
