@@ -6,7 +6,7 @@
 #include "testsupport/GameInvariants.h"
 
 #include "core/ResultCoder.h"
-#include "sim/PassThroughResultCoder.h"
+#include "testsupport/PassThroughResultCoder.h"
 #include "sim/ScriptReader.h"
 #include "sim/SimulatedGame.h"
 #include "sim/TraceSession.h"

@@ -1,6 +1,7 @@
 #include "testsupport/GameInvariants.h"
 
 #include "sim/SimulatedGame.h"
+#include "testsupport/GameRules.h"
 
 #include <algorithm>
 #include <charconv>
@@ -21,21 +22,6 @@ std::optional<int> captionNumber(const RecordingWindow& window, Label label)
     if (text.empty() || error != std::errc() || end != text.data() + text.size())
         return std::nullopt;
     return value;
-}
-
-int figureCountFor(int roundNo)
-{
-    return roundNo < 5 ? 4 : roundNo < 12 ? 5 : 6;
-}
-
-// The number of answer steps a question type asks for: one figure, two figures, or the row.
-int keyLengthFor(int questionType, int figureCount)
-{
-    switch (questionType) {
-    case 1: return 1;
-    case 0: case 2: case 3: case 6: case 7: return 2;
-    default: return figureCount;
-    }
 }
 
 bool isKeyDigit(char c)
@@ -59,12 +45,12 @@ bool allowedInterval(Timer timer, std::int64_t milliseconds)
     if (milliseconds == 0)
         return true;
     if (timer1Slot(timer))
-        return milliseconds == 30;
+        return milliseconds == test::revealFrameInterval;
     if (timer == Timer::Timer2)
-        return milliseconds == 25;
+        return milliseconds == test::hideFrameInterval;
     if (timer == Timer::Timer3)
-        return milliseconds == 800 || milliseconds == 1000;
-    return (timer == Timer::Timer4 || timer == Timer::Timer5) && milliseconds == 1000;
+        return milliseconds == test::pauseAfterWin || milliseconds == test::pauseAfterLoss;
+    return (timer == Timer::Timer4 || timer == Timer::Timer5) && milliseconds == test::secondInterval;
 }
 
 std::optional<RoundState> roundStateOf(const RecordingWindow& window)
@@ -143,7 +129,7 @@ void GameInvariants::checkRound(const GameState& state)
             violated("figureCount is " + std::to_string(figureCount) + " before the game has started");
         return;
     }
-    if (figureCount != figureCountFor(roundNo)) {
+    if (figureCount != test::figureCountOfRound(roundNo)) {
         violated("figureCount is " + std::to_string(figureCount) + " in round " + std::to_string(roundNo));
         return;
     }
@@ -158,7 +144,7 @@ void GameInvariants::checkRound(const GameState& state)
         return;
     }
     const std::string keys = "shape key \"" + state.shapeKey + "\", colour key \"" + state.colorKey + "\"";
-    const std::size_t length = static_cast<std::size_t>(keyLengthFor(questionType, figureCount));
+    const std::size_t length = static_cast<std::size_t>(test::answerSteps(test::ruleOf(questionType), figureCount));
     if (state.shapeKey.size() != length || state.colorKey.size() != length)
         violated("question type " + std::to_string(questionType) + " with " + std::to_string(figureCount)
                  + " figures has " + keys);

@@ -4,7 +4,7 @@
 #include "resultcoder/Coder.h"
 #include "resultcoder/Decoding.h"
 #include "sim/SimulatedGame.h"
-#include "sim/TestPlayer.h"
+#include "testsupport/TestPlayer.h"
 
 #include <charconv>
 #include <chrono>

@@ -17,7 +17,7 @@ public:
 
     void load() override { record({EventKind::Load}); }
     void label4Click() override { record({EventKind::Label4Click}); }
-    void mediaPlayer1EndOfStream(std::int32_t) override { record({EventKind::MediaPlayer1EndOfStream}); }
+    void mediaPlayer1EndOfStream() override { record({EventKind::MediaPlayer1EndOfStream}); }
     void timer1Tick(int index) override { record({EventKind::Timer1Tick, index}); }
     void command1Click() override { record({EventKind::Command1Click}); }
     void timer2Tick() override { record({EventKind::Timer2Tick}); }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/FigureCode.h"
+
 #include <QEvent>
 #include <QObject>
 #include <QPointer>
@@ -31,7 +33,7 @@ public:
         LabelWidget* label4;
         QPushButton* command1;
         QWidget* frame1;
-        std::array<ImageWidget*, 16> image1;
+        std::array<ImageWidget*, figureCodeCount> image1;
         QWidget* frame3;
     };
 

@@ -1,6 +1,7 @@
-// Calls of `question` per second, with four, five and six figures a round, against the
-// recording window and players, their record emptied as it fills.
-#include "core/GameCore.h"
+// Rounds made per second by the round generator, with four, five and six figures a round,
+// against the recording window and players, their record emptied as it fills.
+#include "core/GameRandom.h"
+#include "core/RoundGenerator.h"
 #include "core/MixingRandomSource.h"
 #include "sim/OperationRecord.h"
 #include "sim/RecordingPlayers.h"
@@ -16,11 +17,6 @@ public:
     double secondsSinceMidnight() override { return 36000.25; }
 };
 
-class NoCoders : public ResultCoderFactory {
-public:
-    std::unique_ptr<ResultCoder> create() override { return nullptr; }
-};
-
 void BM_question(benchmark::State& state)
 {
     OperationRecord record;
@@ -28,18 +24,15 @@ void BM_question(benchmark::State& state)
     RecordingPlayers players(record);
     FixedTimeOfDay timeOfDay;
     MixingRandomSource randomSource;
-    NoCoders coders;
-    GameCore core(GameServices{window, players, coders, timeOfDay, randomSource});
-    core.load();
-    core.label4Click();
-    for (int tick = 0; tick < 4; ++tick)
-        core.timer4Tick();  // the fourth starts the game with four figures a round
-    while (core.state().figureCount < state.range(0))
-        core.timer3Tick();  // round advance: five figures from round 5, six from round 12
+    GameRandom random(randomSource, timeOfDay);
+    GameState game;
+    game.roundNo = 1;
+    game.figureCount = static_cast<std::int16_t>(state.range(0));
+    RoundGenerator rounds(GameContext{game, window, players, random});
 
     for (auto _ : state) {
-        core.question();
-        benchmark::DoNotOptimize(core.state().questionText.data());
+        rounds.question();
+        benchmark::DoNotOptimize(game.questionText.data());
         if (record.size() > 4096)
             record.clear();
     }

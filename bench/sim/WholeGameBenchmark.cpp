@@ -1,9 +1,9 @@
 // Whole simulated 90-second games per second: intro skipped, countdown, rounds answered by a
 // player who reads the keys (wins and losses), game over with the result code.
 #include "core/ResultCoder.h"
-#include "sim/PassThroughResultCoder.h"
+#include "testsupport/PassThroughResultCoder.h"
 #include "sim/SimulatedGame.h"
-#include "sim/TestPlayer.h"
+#include "testsupport/TestPlayer.h"
 #include "sim/TraceSession.h"
 
 #include <benchmark/benchmark.h>

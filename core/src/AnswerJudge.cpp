@@ -21,24 +21,6 @@ int keyValueAt(const std::string& key, int step)
     return key[step - 1] - '0';
 }
 
-// The number of answer steps: the key's length, blanks at either end not counted.
-int stepCount(const std::string& key)
-{
-    const auto first = key.find_first_not_of(' ');
-    if (first == std::string::npos)
-        return 0;
-    return static_cast<int>(key.find_last_not_of(' ') - first + 1);
-}
-
-CheckedInt16 figureCountForRound(CheckedInt16 roundNo)
-{
-    if (roundNo < 5)
-        return 4;
-    if (roundNo < 12)
-        return 5;
-    return 6;
-}
-
 } // namespace
 
 AnswerJudge::AnswerJudge(GameContext context, RoundGenerator& rounds) : m_context(context), m_rounds(rounds) {}
@@ -51,7 +33,7 @@ void AnswerJudge::judge(int index)
 
     if (!satisfiesStep(index))
         loseRound();
-    else if (state.answerStep == stepCount(state.shapeKey))
+    else if (state.answerStep == static_cast<int>(state.shapeKey.size()))
         winRound();
 
     m_context.random.reseedRandom();

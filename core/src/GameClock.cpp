@@ -37,8 +37,8 @@ void GameClock::clockTick()
 void GameClock::startGame()
 {
     WindowOperations& window = m_context.window;
-    m_context.state.figureCount = 4;
     m_context.state.roundNo = 1;
+    m_context.state.figureCount = figureCountForRound(m_context.state.roundNo);
     window.setVisible(Control::Label3, false);
     m_rounds.question();
     window.setInterval(Timer::Timer4, 0);

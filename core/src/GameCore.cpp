@@ -24,7 +24,7 @@ GameCore::~GameCore() = default;
 
 void GameCore::load() { m_intro->load(); }
 void GameCore::label4Click() { m_intro->endIntro(); }
-void GameCore::mediaPlayer1EndOfStream(std::int32_t) { m_intro->endIntro(); }
+void GameCore::mediaPlayer1EndOfStream() { m_intro->endIntro(); }
 
 void GameCore::timer4Tick() { m_clock->countdownTick(); }
 void GameCore::timer5Tick() { m_clock->clockTick(); }
@@ -36,6 +36,5 @@ void GameCore::timer2Tick() { m_animation->hideTick(); }
 void GameCore::image1Click(int index) { m_judge->judge(index); }
 void GameCore::timer3Tick() { m_judge->advanceRound(); }
 
-void GameCore::question() { m_rounds->question(); }
 
 } // namespace brindova

@@ -62,7 +62,7 @@ void deliver(GameEvents& game, Event event)
     switch (event.kind) {
     case EventKind::Load: game.load(); return;
     case EventKind::Label4Click: game.label4Click(); return;
-    case EventKind::MediaPlayer1EndOfStream: game.mediaPlayer1EndOfStream(0); return;
+    case EventKind::MediaPlayer1EndOfStream: game.mediaPlayer1EndOfStream(); return;
     case EventKind::Timer1Tick: game.timer1Tick(event.index); return;
     case EventKind::Command1Click: game.command1Click(); return;
     case EventKind::Timer2Tick: game.timer2Tick(); return;

@@ -19,6 +19,15 @@ char keyDigit(int value)
 
 RoundGenerator::RoundGenerator(GameContext context) : m_context(context) {}
 
+CheckedInt16 figureCountForRound(CheckedInt16 roundNo)
+{
+    if (roundNo < 5)
+        return 4;
+    if (roundNo < 12)
+        return 5;
+    return 6;
+}
+
 void RoundGenerator::question()
 {
     GameState& state = m_context.state;

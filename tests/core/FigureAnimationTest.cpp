@@ -24,11 +24,13 @@ protected:
         std::vector<std::string> all;
         for (int tick = 0; tick < 6 * harness.state.figureCount; ++tick) {
             animation.revealTick(slot);
-            for (const std::string& line : harness.takeLines()) {
-                all.push_back(line);
-                if (line.starts_with("interval Timer1(") && !line.ends_with(" 0"))
-                    slot = line[16] - '0';
+            for (const RecordedOperation& operation : harness.record.operations()) {
+                all.push_back(traceText(operation));
+                const bool started = operation.kind == RecordedOperation::Kind::Interval && operation.number > 0;
+                if (started && timer1Slot(operation.timer()))
+                    slot = *timer1Slot(operation.timer());
             }
+            harness.record.clear();
         }
         return all;
     }
@@ -102,8 +104,13 @@ TEST_F(FigureAnimationTest, SlotThatHoldsNoFigureKeepsItsPicture)
     harness.state.figureCount = 5;
     harness.state.hideFrame = 3;
     animation.hideTick();
-    const std::vector<std::string> lines = harness.takeLines();
-    EXPECT_EQ(lines.size(), 4U) << "slot 4 holds no code and is left alone";
+    // See issue 22: each of the four figures gets its frame, once; slot 4 holds no code and is left alone.
+    std::vector<int> boxes;
+    for (const RecordedOperation& operation : harness.record.operations()) {
+        ASSERT_EQ(operation.kind, RecordedOperation::Kind::Picture) << operation;
+        boxes.push_back(operation.target);
+    }
+    EXPECT_EQ(boxes, (std::vector<int>{0, 1, 2, 3}));
 }
 
 TEST_F(FigureAnimationTest, SlotIndexOutsideTheRowIsAnInternalFault)

@@ -2,6 +2,7 @@
 
 #include "core/MixingRandomSource.h"
 #include "core/RoundGenerator.h"
+#include "testsupport/GameRules.h"
 
 #include <gtest/gtest.h>
 
@@ -165,7 +166,7 @@ TEST(RoundGeneratorProperties, EveryRoundHasAnswerableKeysAndDistinctPositions)
             const auto length = static_cast<int>(state.shapeKey.size());
             ASSERT_EQ(state.colorKey.size(), state.shapeKey.size());
             const int type = static_cast<int>(state.questionType);
-            const int expectedLength = type == 1 ? 1 : (type == 4 || type == 5 || type == 8 || type == 9) ? figureCount : 2;
+            const int expectedLength = test::answerSteps(test::ruleOf(type), figureCount);
             ASSERT_EQ(length, expectedLength) << "type " << type;
             for (int step = 0; step < length; ++step) {
                 const char shape = state.shapeKey[step];
@@ -180,7 +181,7 @@ TEST(RoundGeneratorProperties, EveryRoundHasAnswerableKeysAndDistinctPositions)
                 else
                     ASSERT_EQ(state.figures[slot], -1) << "a slot past the row was touched";
             }
-            if (type == 6) {
+            if (state.questionType == QuestionType::TwoFigures) {
                 const std::string joiner = " и ";
                 const auto join = state.questionText.find(joiner);
                 const auto end = state.questionText.find(" фигуры?");
@@ -196,6 +197,34 @@ TEST(RoundGeneratorProperties, EveryRoundHasAnswerableKeysAndDistinctPositions)
     }
     EXPECT_TRUE(sawLeftFirst);
     EXPECT_TRUE(sawRightFirst) << "a question may name a figure further right first";
+}
+
+// See issue 22: the core's table of question types and the tests' rules are written apart; they
+// must tell the same ten kinds.
+TEST(RoundGeneratorTest, TheCoresQuestionTableSaysWhatTheRulesSay)
+{
+    const auto askedAt = [](AskedFeature feature, int step) {
+        switch (feature) {
+        case AskedFeature::ShapeAndColor: return Asked::ShapeAndColor;
+        case AskedFeature::Shape: return Asked::Shape;
+        case AskedFeature::Color: return Asked::Color;
+        case AskedFeature::ColorThenShape: return step == 0 ? Asked::Color : Asked::Shape;
+        case AskedFeature::ShapeThenColor: return step == 0 ? Asked::Shape : Asked::Color;
+        }
+        return Asked::ShapeAndColor;
+    };
+    const auto positionsOf = [](AskedFigures figures) {
+        return figures == AskedFigures::One ? AskedPositions::One : figures == AskedFigures::Two ? AskedPositions::Two : AskedPositions::All;
+    };
+    for (const QuestionRule& rule : questionRules) {
+        SCOPED_TRACE("type " + std::to_string(static_cast<int>(rule.type)));
+        const QuestionKind& kind = questionKind(rule.type);
+        EXPECT_EQ(kind.positions, positionsOf(rule.figures));
+        EXPECT_EQ(kind.rightToLeft, rule.lastFigureFirst);
+        const int steps = rule.figures == AskedFigures::Two ? 2 : 1;
+        for (int step = 0; step < steps; ++step)
+            EXPECT_EQ(kind.asked[static_cast<std::size_t>(step)], askedAt(rule.feature, step)) << "step " << step;
+    }
 }
 
 } // namespace

@@ -57,7 +57,7 @@ public:
           players(record, &host.players()),
           core(GameServices{window, players, coders, clock, random})
     {
-        host.setEndOfStreamHandler([this] { core.mediaPlayer1EndOfStream(0); });
+        host.setEndOfStreamHandler([this] { deliver(core, {EventKind::MediaPlayer1EndOfStream}); });
     }
 
     std::size_t recorded() const { return record.size(); }

@@ -19,7 +19,6 @@ TEST(GameAdapter, TheGameMakesADecodableCodeThroughItsOwnInterface)
     const std::string text = "p: 12 20";
     const std::string code = coder->MakeCode(text);
 
-    EXPECT_EQ(text, "p: 12 20");
     EXPECT_LE(code.size(), 32u);
     const Decoded decoded = decode(code, std::nullopt);
     EXPECT_EQ(decoded.status, Status::Valid) << decoded.reason;

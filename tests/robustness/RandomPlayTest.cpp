@@ -2,7 +2,7 @@
 #include "testsupport/RandomPlayer.h"
 
 #include "core/ResultCoder.h"
-#include "sim/PassThroughResultCoder.h"
+#include "testsupport/PassThroughResultCoder.h"
 #include "sim/TraceSession.h"
 
 #include <gtest/gtest.h>
@@ -38,8 +38,9 @@ TEST(RandomPlayTest, SeededRandomGamesKeepEveryInvariant)
     // The run is worth its figures only if it reached every corner of the game.
     // Every event a player can cause was let through (the load comes once a game, ticks from the timers).
     for (const EventName& event : eventNames) {
-        if (event.scripted && event.kind != EventKind::Load)
+        if (event.scripted && event.kind != EventKind::Load) {
             EXPECT_GT(totals.delivered[static_cast<std::size_t>(event.kind)], 0) << "no " << event.handler << " was let through";
+        }
     }
     EXPECT_GT(totals.actionsRefused, 0);
     EXPECT_GT(totals.burstClicks, 0);

@@ -1,8 +1,8 @@
 #include "TraceChecker.h"
 
 #include "core/ResultCoder.h"
-#include "sim/PassThroughResultCoder.h"
-#include "sim/TestPlayer.h"
+#include "testsupport/PassThroughResultCoder.h"
+#include "testsupport/TestPlayer.h"
 #include "sim/TraceSession.h"
 
 #include <gtest/gtest-spi.h>

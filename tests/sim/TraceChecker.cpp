@@ -1,6 +1,7 @@
 #include "TraceChecker.h"
 
 #include "sim/TraceWriter.h"
+#include "testsupport/GameRules.h"
 
 #include <gtest/gtest.h>
 
@@ -23,37 +24,14 @@ std::string jsonString(const std::string& text)
     return nlohmann::json(text).dump();
 }
 
-int figureCountOf(int roundNo)
-{
-    return roundNo < 5 ? 4 : roundNo < 12 ? 5 : 6;
-}
-
 bool isTwoPositionType(int questionType)
 {
-    return questionType == 0 || questionType == 2 || questionType == 3 || questionType == 6 || questionType == 7;
+    return ruleOf(questionType).figures == AskedFigures::Two;
 }
 
 std::string picture(int slot, int code, int frame)
 {
     return "picture figure(" + std::to_string(slot) + ") Picture" + std::to_string(code + 1) + "(" + std::to_string(frame) + ")";
-}
-
-// The answer key of the question types that ask about every figure, from the figures alone.
-std::optional<std::pair<std::string, std::string>> keysOfAllPositions(int type, const std::vector<int>& figures)
-{
-    std::string shapes, colors, any(figures.size(), '5');
-    for (int code : figures) {
-        shapes += static_cast<char>('0' + code % 4);
-        colors += static_cast<char>('0' + code / 4);
-    }
-    std::string reversedShapes(shapes.rbegin(), shapes.rend()), reversedColors(colors.rbegin(), colors.rend());
-    switch (type) {
-    case 4: return std::pair{any, colors};
-    case 5: return std::pair{shapes, any};
-    case 8: return std::pair{reversedShapes, any};
-    case 9: return std::pair{any, reversedColors};
-    default: return std::nullopt;
-    }
 }
 
 } // namespace
@@ -168,7 +146,7 @@ std::size_t TraceChecker::checkHandler(const std::vector<TraceLine>& trace, std:
             } else {
                 EXPECT_EQ(reseeds, 0) << "no reseed in a round of type " << m_round.questionType;
             }
-            EXPECT_EQ(at < items.size() ? items[at] : "", "interval Timer1(0) 30");
+            EXPECT_EQ(at < items.size() ? items[at] : "", "interval Timer1(0) " + std::to_string(revealFrameInterval));
             ++at;
             continue;
         }
@@ -240,7 +218,7 @@ std::vector<std::string> TraceChecker::endOfIntro()
 {
     m_videoPlaying = false;
     return {"hide MediaPlayer1",      "hide Frame3",        "stop MediaPlayer1",
-            "filename MediaPlayer1 \"\"", "play mp \"start.mp3\"", "interval Timer4 1000"};
+            "filename MediaPlayer1 \"\"", "play mp \"start.mp3\"", "interval Timer4 " + std::to_string(secondInterval)};
 }
 
 std::vector<std::string> TraceChecker::countdownTick(std::int64_t time)
@@ -249,11 +227,11 @@ std::vector<std::string> TraceChecker::countdownTick(std::int64_t time)
     std::vector<std::string> items{"caption Label3 " + jsonString(std::to_string(left))};
     if (left != 0)
         return items;
-    m_figureCount = 4;
     m_roundNo = 1;
+    m_figureCount = figureCountOfRound(m_roundNo);
     m_result.gameStartedAt = time;
     items.insert(items.end(), {"hide Label3", questionMarker, "interval Timer4 0", "play mp2 \"heart.mp3\"", "repeat mp2 0",
-                               "interval Timer5 1000", "show Shape1", "show Shape2", "show trueans", "show Label2",
+                               "interval Timer5 " + std::to_string(secondInterval), "show Shape1", "show Shape2", "show trueans", "show Label2",
                                "caption Label3 \"4\""});
     return items;
 }
@@ -283,15 +261,15 @@ void TraceChecker::startQuestion(std::int64_t time)
     } else {
         m_round = found->second;
     }
-    EXPECT_EQ(static_cast<int>(m_round.figures.size()), figureCountOf(m_roundNo)) << "round " << m_roundNo;
+    EXPECT_EQ(static_cast<int>(m_round.figures.size()), figureCountOfRound(m_roundNo)) << "round " << m_roundNo;
     EXPECT_EQ(m_round.shapeKey.size(), m_round.colorKey.size());
-    const std::size_t keyLength = m_round.questionType == 1 ? 1
-                                  : isTwoPositionType(m_round.questionType) ? 2
-                                                                            : m_round.figures.size();
+    const QuestionRule& rule = ruleOf(m_round.questionType);
+    const auto keyLength = static_cast<std::size_t>(answerSteps(rule, static_cast<int>(m_round.figures.size())));
     EXPECT_EQ(m_round.shapeKey.size(), keyLength) << "key of a round of type " << m_round.questionType;
-    if (const auto keys = keysOfAllPositions(m_round.questionType, m_round.figures)) {
-        EXPECT_EQ(m_round.shapeKey, keys->first);
-        EXPECT_EQ(m_round.colorKey, keys->second);
+    if (rule.figures == AskedFigures::Row) {
+        const auto [shapeKey, colorKey] = keysOfRow(rule, m_round.figures);
+        EXPECT_EQ(m_round.shapeKey, shapeKey);
+        EXPECT_EQ(m_round.colorKey, colorKey);
     }
     m_result.figureCounts.insert(m_figureCount);
     m_answerStep = 0;
@@ -305,7 +283,7 @@ void TraceChecker::startQuestion(std::int64_t time)
 std::vector<std::string> TraceChecker::revealTick(int slot, std::int64_t time)
 {
     EXPECT_EQ(slot, m_revealSlot) << "the slots open one after another";
-    EXPECT_EQ(time, m_questionAt + (6 * slot + m_revealFrame + 1) * 30) << "slot " << slot << " frame " << m_revealFrame;
+    EXPECT_EQ(time, m_questionAt + (6 * slot + m_revealFrame + 1) * revealFrameInterval) << "slot " << slot << " frame " << m_revealFrame;
     const int code = m_round.figures.at(static_cast<std::size_t>(slot));
     std::vector<std::string> items{picture(slot, code, m_revealFrame)};
     if (++m_revealFrame <= 5)
@@ -317,7 +295,7 @@ std::vector<std::string> TraceChecker::revealTick(int slot, std::int64_t time)
         if (m_over)
             m_result.buttonShownUnderResultPanel = true;
     } else {
-        items.push_back("interval Timer1(" + std::to_string(slot + 1) + ") 30");
+        items.push_back("interval Timer1(" + std::to_string(slot + 1) + ") " + std::to_string(revealFrameInterval));
         ++m_revealSlot;
     }
     return items;
@@ -327,12 +305,12 @@ std::vector<std::string> TraceChecker::questionButton(std::int64_t time)
 {
     m_hideFrame = 5;
     m_buttonClickedAt = time;
-    return {"interval Timer2 25", "caption Label1 " + jsonString(m_round.questionText), "hide Command1"};
+    return {"interval Timer2 " + std::to_string(hideFrameInterval), "caption Label1 " + jsonString(m_round.questionText), "hide Command1"};
 }
 
 std::vector<std::string> TraceChecker::hideTick(std::int64_t time)
 {
-    EXPECT_EQ(time, m_buttonClickedAt + (6 - m_hideFrame) * 25) << "hide frame " << m_hideFrame;
+    EXPECT_EQ(time, m_buttonClickedAt + (6 - m_hideFrame) * hideFrameInterval) << "hide frame " << m_hideFrame;
     std::vector<std::string> items;
     for (int slot = 0; slot < m_figureCount; ++slot)
         items.push_back(picture(slot, m_round.figures.at(static_cast<std::size_t>(slot)), m_hideFrame));
@@ -358,14 +336,14 @@ std::vector<std::string> TraceChecker::answerClick(int image, std::int64_t time)
         m_answerStep = 0;
         m_lastRoundWon = false;
         m_roundEndedAt = time;
-        items = {"hide Frame1", "play mp \"incorrect.mp3\"", "caption Label1 \"\"", "interval Timer3 1000"};
+        items = {"hide Frame1", "play mp \"incorrect.mp3\"", "caption Label1 \"\"", "interval Timer3 " + std::to_string(pauseAfterLoss)};
     } else if (m_answerStep == static_cast<int>(m_round.shapeKey.size())) {
         ++m_result.wins;
         m_lastRoundWon = true;
         m_roundEndedAt = time;
         const std::string score = std::to_string(std::stoi(m_captions["trueans"]) + 1);
         items = {"caption trueans " + jsonString(score), "hide Frame1", "play mp \"correct.mp3\"", "caption Label1 \"\"",
-                 "interval Timer3 800"};
+                 "interval Timer3 " + std::to_string(pauseAfterWin)};
     }
     items.push_back("reseed " + reseedAt(time));
     return items;
@@ -373,10 +351,10 @@ std::vector<std::string> TraceChecker::answerClick(int image, std::int64_t time)
 
 std::vector<std::string> TraceChecker::roundAdvance(std::int64_t time)
 {
-    EXPECT_EQ(time, m_roundEndedAt + (m_lastRoundWon ? 800 : 1000)) << "the pause after a "
+    EXPECT_EQ(time, m_roundEndedAt + (m_lastRoundWon ? pauseAfterWin : pauseAfterLoss)) << "the pause after a "
                                                                      << (m_lastRoundWon ? "won" : "lost") << " round";
     ++m_roundNo;
-    m_figureCount = figureCountOf(m_roundNo);
+    m_figureCount = figureCountOfRound(m_roundNo);
     return {questionMarker, "interval Timer3 0"};
 }
 
@@ -385,7 +363,7 @@ void TraceChecker::apply(const std::string& item, std::int64_t time)
     if (item == questionMarker) {
         m_shown.erase("Frame1");
         startQuestion(time);
-        m_timers["Timer1(0)"] = {30, time + 30, ++m_starts};
+        m_timers["Timer1(0)"] = {revealFrameInterval, time + revealFrameInterval, ++m_starts};
         return;
     }
     std::istringstream words(item);

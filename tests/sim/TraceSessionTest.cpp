@@ -1,7 +1,7 @@
 #include "TraceChecker.h"
 
 #include "core/ResultCoder.h"
-#include "sim/PassThroughResultCoder.h"
+#include "testsupport/PassThroughResultCoder.h"
 #include "sim/TraceSession.h"
 #include "sim/VirtualTimers.h"
 

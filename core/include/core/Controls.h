@@ -7,39 +7,39 @@ namespace brindova {
 
 // The controls of the window that the game shows and hides.
 enum class Control {
-    Frame1,
-    Frame3,
-    Command1,
-    Label1,
-    Label2,
-    Label3,
-    Label4,
-    trueans,
-    Shape1,
-    Shape2,
-    Text1,
-    MediaPlayer1,
+    Frame1,        // the answer grid: the sixteen answer images Image1(0..15)
+    Frame3,        // the panel over the play area: the intro, then the result
+    Command1,      // the Question button, shown once a row of figures has opened
+    Label1,        // the question text
+    Label2,        // the seconds left of the game
+    Label3,        // the countdown before the game, 4 to 1
+    Label4,        // "SKIP", on the intro
+    trueans,       // the score: the rounds won
+    Shape1,        // the rectangle behind the score
+    Shape2,        // the circle behind the seconds left
+    Text1,         // the result code, at game over
+    MediaPlayer1,  // the intro video
 };
 
-// The labels whose captions the game reads and writes.
+// The labels whose captions the game reads and writes (their roles as in Control).
 enum class Label { Label1, Label2, Label3, trueans };
 
 // The ten interval timers: one per figure slot for the reveal, then the four single ones.
 enum class Timer {
-    Timer1_0,
+    Timer1_0,  // Timer1(0..5): the frames of the figure in that slot opening
     Timer1_1,
     Timer1_2,
     Timer1_3,
     Timer1_4,
     Timer1_5,
-    Timer2,
-    Timer3,
-    Timer4,
-    Timer5,
+    Timer2,    // the frames of the row closing, after the Question button
+    Timer3,    // the pause after an answer, before the next round
+    Timer4,    // the countdown before the game
+    Timer5,    // the game clock, once a second
 };
 inline constexpr int timerCount = 10;
 
-// The three media players.
+// The three media players: the intro video, the short sounds, and the heartbeat under the game.
 enum class Player { MediaPlayer1, mp, mp2 };
 
 // Timer1(slot); throws InternalFault for a slot outside 0..5.

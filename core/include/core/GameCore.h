@@ -41,7 +41,7 @@ public:
     // The intro.
     void load() override;
     void label4Click() override;
-    void mediaPlayer1EndOfStream(std::int32_t unused) override;
+    void mediaPlayer1EndOfStream() override;
     // The start countdown and the game clock.
     void timer4Tick() override;
     void timer5Tick() override;
@@ -52,9 +52,6 @@ public:
     // The answer and the pause before the next round.
     void image1Click(int index) override;
     void timer3Tick() override;
-
-    // Makes a new round; called by game start and by the round advance.
-    void question();
 
     const GameState& state() const { return m_state; }
 

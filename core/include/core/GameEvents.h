@@ -3,7 +3,6 @@
 #include "Controls.h"
 
 #include <array>
-#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -17,7 +16,7 @@ public:
 
     virtual void load() = 0;
     virtual void label4Click() = 0;
-    virtual void mediaPlayer1EndOfStream(std::int32_t unused) = 0;
+    virtual void mediaPlayer1EndOfStream() = 0;
     virtual void timer1Tick(int index) = 0;
     virtual void command1Click() = 0;
     virtual void timer2Tick() = 0;

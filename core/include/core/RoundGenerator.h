@@ -7,6 +7,11 @@
 
 namespace brindova {
 
+// The number of figures in round `roundNo` (from 1): four up to round 4, five up to round 11,
+// then six. It belongs with the rounds, not the judge: game start and the round advance both
+// begin a round, and both read it here.
+CheckedInt16 figureCountForRound(CheckedInt16 roundNo);
+
 // Makes a round: the figures of the row, one of ten kinds of question about them, its text and
 // the answer key; then starts the reveal of the row.
 class RoundGenerator {

@@ -1,4 +1,4 @@
-#include "sim/TestPlayer.h"
+#include "testsupport/TestPlayer.h"
 
 #include "sim/SimulatedGame.h"
 
