@@ -7,8 +7,8 @@
 #include "core/ResultCoder.h"
 #include "resultcoder/Coder.h"
 #include "sim/SimulatedGame.h"
-#include "sim/TestPlayer.h"
 #include "sim/TraceSession.h"
+#include "testsupport/TestPlayer.h"
 
 #include <chrono>
 #include <cstdio>
