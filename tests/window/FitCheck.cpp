@@ -47,8 +47,15 @@ public:
             fail("the window manager framed no window within 30 s");
         const QRect available = m_form.screen()->availableGeometry();
         const bool inside = QTest::qWaitFor([&] { return available.contains(m_form.frameGeometry()); }, 30000);
-        // Nothing more to wait for: let the window manager's last moves arrive.
-        QTest::qWait(200);
+        // The window manager may still move the window once it lies inside: go on when its frame
+        // has held still over three looks in a row.
+        QRect last;
+        int stillLooks = 0;
+        QTest::qWaitFor([&] {
+            stillLooks = m_form.frameGeometry() == last ? stillLooks + 1 : 0;
+            last = m_form.frameGeometry();
+            return stillLooks >= 3;
+        }, 10000);
         std::cout << "screen " << text(m_form.screen()->geometry()) << ", free area " << text(available) << ", pixel ratio "
                   << m_form.devicePixelRatioF() << "; window at scale " << m_form.layoutScale() << ": client area "
                   << text(m_form.geometry()) << ", frame " << text(m_form.frameGeometry()) << std::endl;
