@@ -13,6 +13,7 @@
 #include "resultcoder/DisplayText.h"
 #include "resultcoder/Error.h"
 #include "resultcoder/Key.h"
+#include "RowWriter.h"
 
 #include <emscripten/bind.h>
 #include <emscripten/val.h>
@@ -69,16 +70,6 @@ std::optional<resultcoder::Key> keyOf(const std::string& keyHex)
     if (keyHex.empty())
         return std::nullopt;
     return resultcoder::Key::fromHex(keyHex);
-}
-
-std::string isoDate(const std::optional<std::chrono::year_month_day>& date)
-{
-    if (!date)
-        return {};
-    char buffer[16];
-    std::snprintf(buffer, sizeof buffer, "%04d-%02u-%02u", static_cast<int>(date->year()),
-                  static_cast<unsigned>(date->month()), static_cast<unsigned>(date->day()));
-    return buffer;
 }
 
 val orNull(bool present, val value)

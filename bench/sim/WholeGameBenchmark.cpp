@@ -4,31 +4,15 @@
 #include "testsupport/PassThroughResultCoder.h"
 #include "sim/SimulatedGame.h"
 #include "testsupport/TestPlayer.h"
+#include "testsupport/WholeGames.h"
 #include "sim/TraceSession.h"
 
 #include <benchmark/benchmark.h>
 
 #include <ostream>
-#include <streambuf>
 
 namespace brindova {
 namespace {
-
-TestPlayer::Habits answeringPlayer()
-{
-    TestPlayer::Habits habits;
-    habits.choose = [](const GameState& state) {
-        return state.roundNo % 3 == 0 ? RoundAnswer::WrongAtLastStep : RoundAnswer::Right;
-    };
-    return habits;
-}
-
-// Swallows the trace, so that only its making is measured.
-class NullBuffer : public std::streambuf {
-protected:
-    int_type overflow(int_type c) override { return c; }
-    std::streamsize xsputn(const char*, std::streamsize count) override { return count; }
-};
 
 void BM_WholeGame(benchmark::State& state)
 {

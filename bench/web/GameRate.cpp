@@ -9,31 +9,16 @@
 #include "sim/SimulatedGame.h"
 #include "sim/TraceSession.h"
 #include "testsupport/TestPlayer.h"
+#include "testsupport/WholeGames.h"
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <ostream>
-#include <streambuf>
 
 namespace brindova {
 namespace {
-
-TestPlayer::Habits answeringPlayer()
-{
-    TestPlayer::Habits habits;
-    habits.choose = [](const GameState& state) {
-        return state.roundNo % 3 == 0 ? RoundAnswer::WrongAtLastStep : RoundAnswer::Right;
-    };
-    return habits;
-}
-
-class NullBuffer : public std::streambuf {
-protected:
-    int_type overflow(int_type c) override { return c; }
-    std::streamsize xsputn(const char*, std::streamsize count) override { return count; }
-};
 
 double gamesPerSecond(double seconds, const std::function<void()>& playOne)
 {
