@@ -13,13 +13,7 @@
 // So the table itself is marked as no leak while it is still GLib's own, before main: found among
 // the words of libglib's writable data as the heap block of that size whose entries are the names
 // of the first quarks, and nothing else is exempted.
-#if defined(__SANITIZE_ADDRESS__)
-#define BRINDOVA_LEAK_SANITIZER 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define BRINDOVA_LEAK_SANITIZER 1
-#endif
-#endif
+#include "media/LeakSanitizer.h"
 
 #ifdef BRINDOVA_LEAK_SANITIZER
 

@@ -1,16 +1,9 @@
 #include "media/ProcessEnd.h"
+#include "media/LeakSanitizer.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
-
-#if defined(__SANITIZE_ADDRESS__)
-#define BRINDOVA_LEAK_SANITIZER 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define BRINDOVA_LEAK_SANITIZER 1
-#endif
-#endif
 
 #ifdef BRINDOVA_LEAK_SANITIZER
 #include <sanitizer/lsan_interface.h>
