@@ -21,7 +21,17 @@
   async function loadBrindova(options) {
     options = options || {};
     const settings = { noInitialRun: true };
-    if (options.wasmBinary) {
+    // A module compiled already (a page may compile it while it fetches other files) is only
+    // instantiated; its failure ends the load, which emscripten's own loader would otherwise wait on.
+    let instantiateFailure = new Promise(() => {});
+    if (options.wasmModule) {
+      instantiateFailure = new Promise((resolve, reject) => {
+        settings.instantiateWasm = (imports, done) => {
+          WebAssembly.instantiate(options.wasmModule, imports).then((instance) => done(instance, options.wasmModule)).catch(reject);
+          return {};
+        };
+      });
+    } else if (options.wasmBinary) {
       settings.wasmBinary = options.wasmBinary;
     } else if (isNode) {
       // node reads the module from disk itself, beside this file unless told otherwise.
@@ -41,7 +51,7 @@
     };
     settings.printErr = () => {};
     try {
-      module = await createBrindovaModule(settings);
+      module = await Promise.race([createBrindovaModule(settings), instantiateFailure]);
     } catch (error) {
       throw new BrindovaError('the game could not start its WebAssembly module: ' + (aborted || messageOf(error)));
     }

@@ -10,6 +10,8 @@ export interface LoadOptions {
   wasmUrl?: string;
   /** The module's bytes, fetched already. */
   wasmBinary?: ArrayBuffer | Uint8Array;
+  /** The module compiled already (WebAssembly.compileStreaming); it is only instantiated. */
+  wasmModule?: WebAssembly.Module;
 }
 
 /** Loads the module; rejects with a BrindovaError when the .wasm is missing or damaged. */

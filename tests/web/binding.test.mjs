@@ -3,7 +3,7 @@
 // its own, and every fault arriving as a BrindovaError with its message (or as the host's own error).
 //   node binding.test.mjs WEB_BUILD_DIR NATIVE_BRINDOVA_CODE WORK_DIR
 import { spawnSync } from 'node:child_process';
-import { mkdirSync, rmSync, writeFileSync } from 'node:fs';
+import { mkdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import { join, resolve } from 'node:path';
 import assert from 'node:assert/strict';
@@ -159,6 +159,13 @@ signedGame.dispose();
 await assert.rejects(loadBrindova({ wasmUrl: join(workDir, 'missing.wasm') }),
   (error) => error instanceof BrindovaError && /could not load its WebAssembly module .*missing\.wasm: ENOENT/.test(error.message));
 await assert.rejects(loadBrindova({ wasmBinary: new TextEncoder().encode('\0asm\x01\0\0\0 damaged') }),
+  (error) => error instanceof BrindovaError && /^the game could not start its WebAssembly module: /.test(error.message));
+
+// A module compiled beforehand is only instantiated; one that is not the game's is refused, not waited on.
+const compiled = await WebAssembly.compile(readFileSync(join(webDir, 'brindova-web.wasm')));
+const precompiled = (await loadBrindova({ wasmModule: compiled })).coder;
+assert.equal(precompiled.decodeCode(precompiled.makeCode('p: 3 4')).score, 3);
+await assert.rejects(loadBrindova({ wasmModule: await WebAssembly.compile(new Uint8Array([0, 97, 115, 109, 1, 0, 0, 0])) }),
   (error) => error instanceof BrindovaError && /^the game could not start its WebAssembly module: /.test(error.message));
 
 rmSync(workDir, { recursive: true, force: true });
