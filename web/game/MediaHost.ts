@@ -1,0 +1,19 @@
+// What the page's window needs of its three media players, as the desktop window's MediaHost is:
+// the player operations the game asks for, the element the intro video plays in, and word when the
+// intro has ended (played to its end, skipped past, missing, damaged or stalled: the intro always
+// ends). The Web Audio players and the intro video implement it; the window only forwards to it.
+
+export type PlayerName = 'MediaPlayer1' | 'mp' | 'mp2';
+
+export interface MediaHost {
+  /** Opens `fileName` (a name such as "heart.mp3" or "intro.avi") on `player` and plays it from its start. */
+  openAndPlay(player: PlayerName, fileName: string): void;
+  stop(player: PlayerName): void;
+  setFileName(player: PlayerName, fileName: string): void;
+  /** 0 repeats without end. */
+  setRepeatCount(player: PlayerName, count: number): void;
+  /** The element that shows MediaPlayer1's video; the window places and stacks it. */
+  readonly videoElement: HTMLElement;
+  /** Called once each time MediaPlayer1's intro has ended, or cannot be played at all. */
+  onEndOfStream(handler: () => void): void;
+}
