@@ -16,4 +16,7 @@ export interface MediaHost {
   readonly videoElement: HTMLElement;
   /** Called once each time MediaPlayer1's intro has ended, or cannot be played at all. */
   onEndOfStream(handler: () => void): void;
+  /** Called inside the player's first click, tap or key (the start screen's): browsers let a page
+   * sound only from a gesture on. Starts decoding the sounds, if not begun. */
+  unlockFromGesture(): void;
 }
