@@ -48,8 +48,12 @@ void holdWhileOpening(QtMsgType type, const QMessageLogContext&, const QString& 
         heldMessages.push_back(message);
         return;
     }
-    // Qt gives up on the screen here and would abort after this handler returns.
+    // Qt gives up on the screen here and would abort after this handler returns. Its own words
+    // follow the line, as the detail of why.
     std::fputs(noScreenLine().c_str(), stderr);
+    heldMessages.push_back(message);
+    for (const QString& held : std::as_const(heldMessages))
+        std::fprintf(stderr, "  (Qt: %s)\n", qPrintable(held.simplified()));
     std::fflush(stderr);
     std::_Exit(EXIT_FAILURE);
 }
