@@ -37,6 +37,40 @@ TEST(AviHeader, AHeaderThatHasLostItsFrameTimeIsTakenAtTwentyFiveFramesASecond)
     EXPECT_EQ(header->height, 30000u);
 }
 
+// See issue 21. The decoder sizes its frames by the video stream's format, so a frame size claimed
+// there alone is as good as claimed; the frame is the largest any header claims, a top-down
+// height (stored negative) by its size, and a file cut before its stream lists by its main header.
+TEST(AviHeader, TheFrameIsTheLargestAnyHeaderClaims)
+{
+    const std::string intro = HostileIntro(gameMediaFile("intro.avi")).bytes();
+    const std::size_t streamFormat = intro.find("strf");
+    ASSERT_NE(streamFormat, std::string::npos);
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::uint32_t width;
+        std::uint32_t height;
+    };
+    const Case cases[] = {
+        {"the stream's format", HostileIntro(gameMediaFile("intro.avi")).claimStreamFrameSize(30000, 30000).bytes(), 30000, 30000},
+        {"the stream's format, top down", HostileIntro(gameMediaFile("intro.avi")).claimStreamFrameSize(743, static_cast<std::uint32_t>(-30000)).bytes(), 743, 30000},
+        {"the main header", HostileIntro(gameMediaFile("intro.avi")).claimMainHeaderFrameSize(16000, 20).bytes(), 16000, 575},
+        {"cut before the stream's format", intro.substr(0, streamFormat), 743, 575},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto header = parseAviMainHeader(c.bytes);
+        ASSERT_TRUE(header);
+        EXPECT_EQ(header->width, c.width);
+        EXPECT_EQ(header->height, c.height);
+    }
+    const TemporaryFolder folder;
+    HostileIntro(gameMediaFile("intro.avi")).claimStreamFrameSize(30000, 30000).writeTo(folder.path() / "intro.avi");
+    const auto header = readAviMainHeader(folder.path() / "intro.avi");
+    ASSERT_TRUE(header);
+    EXPECT_EQ(header->width, 30000u) << "the file is read far enough for its stream lists";
+}
+
 TEST(AviHeader, AnythingElseStatesNothing)
 {
     const std::string intro = HostileIntro(gameMediaFile("intro.avi")).bytes();
