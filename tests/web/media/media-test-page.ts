@@ -2,6 +2,7 @@
 // a context that records every call that reaches Web Audio, one that renders offline, and a console
 // that keeps the warnings. Bundled by the test script; served with the media files.
 import { createMediaHost, type PageMediaHost } from '../../../web/game/media/createMediaHost';
+import { registerOfflinePlay } from '../../../web/game/offline/registerOfflinePlay';
 import type { PlayerName } from '../../../web/game/MediaHost';
 
 export interface Call {
@@ -192,6 +193,9 @@ const api = {
   video(): { paused: boolean; src: string; currentTime: number; muted: boolean; volume: number; readyState: number } {
     const video = harness().host.videoElement as HTMLVideoElement;
     return { paused: video.paused, src: video.getAttribute('src') ?? '', currentTime: video.currentTime, muted: video.muted, volume: video.volume, readyState: video.readyState };
+  },
+  registerOfflinePlay(): Promise<boolean> {
+    return registerOfflinePlay({ console: { warn: (text: string) => harness().warnings.push(text) } }).then((registration) => registration !== null);
   },
 };
 
