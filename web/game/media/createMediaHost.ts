@@ -55,7 +55,7 @@ export function createMediaHost(options: MediaHostOptions = {}): PageMediaHost {
     overrunLimitMs: introOverrunLimitMs,
   });
 
-  return {
+  const host: PageMediaHost = {
     openAndPlay(player: PlayerName, fileName: string): void {
       if (player === 'MediaPlayer1')
         intro.openAndPlay(fileName);
@@ -71,7 +71,7 @@ export function createMediaHost(options: MediaHostOptions = {}): PageMediaHost {
     setFileName(player: PlayerName, fileName: string): void {
       // Setting a name opens the file, and a player starts as soon as a file is opened.
       if (fileName !== '')
-        this.openAndPlay(player, fileName);
+        host.openAndPlay(player, fileName);
       else if (player === 'MediaPlayer1')
         intro.release();
       else
@@ -97,4 +97,5 @@ export function createMediaHost(options: MediaHostOptions = {}): PageMediaHost {
       return sounds.decoded();
     },
   };
+  return host;
 }
