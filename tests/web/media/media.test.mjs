@@ -7,11 +7,15 @@
 // See issue 24.
 //
 //   node media.test.mjs chromium|firefox     (Firefox needs a sound server: with-private-sound-server)
+//   PULSE_SERVER=unix:/nowhere node media.test.mjs firefox no-sound-server
+// The second form checks only what Firefox does with no sound server at all: its context never
+// starts, and the game plays silently with one warning.
 import assert from 'node:assert/strict';
 import { join } from 'node:path';
 import { fromBase64, launch, makePageFolder, openTestPage, referenceSamples, root, serve, soundFiles } from './harness.mjs';
 
 const browserName = process.argv[2];
+const withoutSoundServer = process.argv[3] === 'no-sound-server';
 if (!['chromium', 'firefox'].includes(browserName)) {
   console.error('usage: node media.test.mjs chromium|firefox');
   process.exit(2);
@@ -29,9 +33,10 @@ const nameFor = (frames) => nameOfLength.get(frames) ?? `a sound of ${frames} fr
 
 const failures = [];
 // BRINDOVA_MEDIA_ONLY=REGEX runs only the checks whose names match.
-const only = process.env.BRINDOVA_MEDIA_ONLY ? new RegExp(process.env.BRINDOVA_MEDIA_ONLY) : null;
+const only = withoutSoundServer ? /^with no sound output/
+  : process.env.BRINDOVA_MEDIA_ONLY ? new RegExp(process.env.BRINDOVA_MEDIA_ONLY) : null;
 async function check(name, body) {
-  if (only && !only.test(name))
+  if ((only && !only.test(name)) || (!withoutSoundServer && /^with no sound output/.test(name)))
     return;
   const started = performance.now();
   try {
@@ -209,6 +214,23 @@ try {
     assert.match(warnings.find((w) => w.includes('timeout.mp3')), /cut short/);
     const started = (await page.evaluate(() => window.mediaTest.calls())).filter((c) => c.op === 'start').map((c) => nameFor(c.frames));
     assert.deepEqual(started, ['start.mp3', 'start.mp3', 'correct.mp3', 'correct.mp3', 'start.mp3', 'start.mp3', 'correct.mp3', 'correct.mp3']);
+    assert.deepEqual(errors, []);
+    await page.close();
+  });
+
+  await check('with no sound output the game plays silently, with one warning', async () => {
+    const { page, errors } = await fresh();
+    await page.evaluate(() => {
+      window.mediaTest.make({});
+      window.mediaTest.unlockOnClick();
+    });
+    await page.click('#unlock');
+    await page.evaluate(() => window.mediaTest.run([['openAndPlay', 'mp', 'start.mp3'], ['openAndPlay', 'mp2', 'heart.mp3'], ['setRepeatCount', 'mp2', 0]]));
+    await waitFor(page, () => window.mediaTest.warnings().length > 0);
+    await page.evaluate(() => window.mediaTest.run([['openAndPlay', 'mp', 'timeout.mp3'], ['stop', 'mp2', undefined]]));
+    const warnings = await page.evaluate(() => window.mediaTest.warnings());
+    assert.equal(warnings.length, 1, warnings.join('\n'));
+    assert.match(warnings[0], /no sound: the sound output did not start/);
     assert.deepEqual(errors, []);
     await page.close();
   });
