@@ -146,11 +146,6 @@ export class WebAudioSounds {
     return Promise.all(gameSounds.map((name) => this.load(name))).then(() => undefined);
   }
 
-  /** Whether a voice has a sound going (or waiting for its decoding): for the tests and the bench. */
-  sounding(voiceName: VoiceName): boolean {
-    return this.voices[voiceName].source !== null;
-  }
-
   private cut(voice: Voice): void {
     voice.generation += 1;
     const source = voice.source;
