@@ -15,7 +15,7 @@ import { mediaSources } from '../../web/game/media/place-media.mjs';
 const args = process.argv.slice(2);
 const playsAt = args.indexOf('--plays');
 const plays = playsAt >= 0 ? Number(args[playsAt + 1]) : 25;
-const browserNames = args.filter((a, i) => ['chromium', 'firefox'].includes(a) && i !== playsAt + 1);
+const browserNames = args.filter((a, i) => ['chromium', 'firefox'].includes(a) && (playsAt < 0 || i !== playsAt + 1));
 if (browserNames.length === 0)
   browserNames.push('chromium');
 
