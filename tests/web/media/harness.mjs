@@ -18,7 +18,7 @@ import { placeMedia } from '../../../web/game/media/place-media.mjs';
 // The content security policy the game's page has, with what its media and worker need.
 export const contentSecurityPolicy =
   "default-src 'none'; script-src 'self' 'wasm-unsafe-eval'; connect-src 'self'; media-src 'self'; " +
-  "worker-src 'self'; manifest-src 'self'; img-src 'self'; style-src 'self' 'unsafe-inline'";
+  "worker-src 'self'; manifest-src 'self'; img-src 'self'; style-src 'self'";
 
 export const soundFiles = ['start.mp3', 'heart.mp3', 'correct.mp3', 'incorrect.mp3', 'timeout.mp3'];
 

@@ -16,7 +16,12 @@ export interface Call {
   /** performance.now() and the context's time when the call was made. */
   at: number;
   contextTime: number;
+  /** Which of the test's calls to run() it came from (0 before the first, or after it from a decoding finished). */
+  run: number;
 }
+
+let running = 0;
+let runs = 0;
 
 const loopProperty = Object.getOwnPropertyDescriptor(AudioBufferSourceNode.prototype, 'loop')!;
 
@@ -35,7 +40,7 @@ function recordCalls(context: BaseAudioContext, calls: Call[], made: { output: G
     const source = create();
     const id = ++count;
     const note = (op: Call['op'], extra: Partial<Call>) =>
-      calls.push({ op, source: id, frames: source.buffer?.length ?? 0, at: performance.now(), contextTime: context.currentTime, ...extra });
+      calls.push({ op, source: id, frames: source.buffer?.length ?? 0, at: performance.now(), contextTime: context.currentTime, run: running, ...extra });
     const start = source.start.bind(source);
     source.start = (when?: number, offset?: number, duration?: number) => {
       note('start', { when, loop: source.loop });
@@ -130,6 +135,14 @@ const api = {
   /** The calls of the game, each [operation, player, argument]. */
   run(steps: Array<[string, PlayerName, string | number | undefined]>): void {
     const host = harness().host;
+    running = ++runs;
+    try {
+      api.runSteps(host, steps);
+    } finally {
+      running = 0;
+    }
+  },
+  runSteps(host: PageMediaHost, steps: Array<[string, PlayerName, string | number | undefined]>): void {
     for (const [op, player, argument] of steps) {
       if (op === 'openAndPlay')
         host.openAndPlay(player, String(argument));

@@ -136,9 +136,10 @@ try {
     // Each stop is of the sound that was playing on that voice, not of another source of the same sound.
     const heart = calls.find((c) => c.op === 'start' && nameFor(c.frames) === 'heart.mp3').source;
     assert.equal(calls[13].source, heart, shown);
-    // A new sound replaces the old one in the same moment: the old stops where the new one starts.
+    // A new sound, decoded already, replaces the old one within the same call: the old stops as the
+    // new one starts (where on the samples: the rendered checks below).
     for (const [stopped, started] of [[4, 6], [7, 9], [10, 12]])
-      assert.equal(calls[stopped].contextTime, calls[started].contextTime, `${lines[stopped]} and ${lines[started]} at once`);
+      assert.ok(calls[stopped].run > 0 && calls[stopped].run === calls[started].run, `${lines[stopped]} and ${lines[started]} in one call`);
     const context = await page.evaluate(() => window.mediaTest.contextState());
     assert.equal(context.sampleRate, 44100);
     await waitFor(page, () => window.mediaTest.contextState().state === 'running', undefined, 10_000);
