@@ -1,0 +1,99 @@
+// Offline play in a headless browser (chromium or firefox): the manifest read without errors and
+// the page installable (in Chromium, which says so); after a first visit to a page built with the
+// offline worker, the server is stopped and a reload starts the page from the worker's
+// cache, whose sounds decode and play and whose intro plays (the <video>'s byte ranges answered
+// from the cache); a new build's worker takes over with a cache of its own and deletes the old one.
+// See issue 24.
+//
+//   node offline.test.mjs chromium|firefox
+import assert from 'node:assert/strict';
+import { appendFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { buildOffline } from '../../../web/game/offline/build-offline.mjs';
+import { launch, makePageFolder, openTestPage, serve } from './harness.mjs';
+
+const [browserName] = process.argv.slice(2);
+if (!['chromium', 'firefox'].includes(browserName)) {
+  console.error('usage: node offline.test.mjs chromium|firefox');
+  process.exit(2);
+}
+
+const cacheNames = (page) => page.evaluate(() => caches.keys());
+const cachedPaths = (page, name) => page.evaluate(async (name) => {
+  const cache = await caches.open(name);
+  return (await cache.keys()).map((request) => new URL(request.url).pathname.slice(1)).sort();
+}, name);
+// Until the worker of this build is the active one and its cache is filled.
+const workerActive = (page) => page.evaluate(async () => {
+  const registration = await navigator.serviceWorker.ready;
+  return registration.active.scriptURL;
+});
+
+const folder = await makePageFolder();
+let server = null;
+const browser = await launch(browserName);
+let failed = false;
+try {
+  {
+    const first = await buildOffline(folder.dir);
+    server = await serve(folder.dir);
+    const port = server.port;
+    const { page, errors } = await openTestPage(browser, server.origin);
+
+    // The first visit: the worker keeps every file of the folder.
+    assert.equal(await page.evaluate(() => window.mediaTest.registerOfflinePlay()), true);
+    await workerActive(page);
+    assert.deepEqual(await cacheNames(page), [first.cacheName]);
+    assert.deepEqual(await cachedPaths(page, first.cacheName), first.files);
+    for (const file of ['index.html', 'page.js', 'manifest.webmanifest', 'icons/icon.svg', 'icons/icon-192.png', 'media/heart.mp3', 'media/intro.webm'])
+      assert.ok(first.files.includes(file), `${file} is not kept`);
+
+    if (browserName === 'chromium') {
+      // The manifest as the browser reads it, and what it says of installing the page.
+      const session = await page.createCDPSession();
+      const manifest = await session.send('Page.getAppManifest');
+      assert.deepEqual(manifest.errors, [], JSON.stringify(manifest.errors));
+      const { installabilityErrors } = await session.send('Page.getInstallabilityErrors');
+      assert.deepEqual(installabilityErrors, [], 'the page cannot be installed');
+    }
+
+    // No network: the server is gone, and the page starts and plays from the cache.
+    await server.close();
+    server = null;
+    await page.reload({ waitUntil: 'load' });
+    await page.waitForSelector('body[data-ready="yes"]', { timeout: 60_000 });
+    await page.evaluate(() => {
+      window.mediaTest.make({});
+      window.mediaTest.unlockOnClick();
+    });
+    await page.click('#unlock');
+    await page.evaluate(() => window.mediaTest.decoded());
+    assert.deepEqual(await page.evaluate(() => window.mediaTest.warnings()), []);
+    await page.evaluate(() => window.mediaTest.run([['openAndPlay', 'mp2', 'heart.mp3'], ['setRepeatCount', 'mp2', 0],
+      ['openAndPlay', 'MediaPlayer1', 'intro.avi']]));
+    await page.waitForFunction(() => window.mediaTest.calls().some((c) => c.op === 'start'), { timeout: 30_000 });
+    await page.waitForFunction(() => window.mediaTest.video().currentTime > 1, { timeout: 30_000, polling: 50 });
+    assert.deepEqual(await page.evaluate(() => window.mediaTest.warnings()), []);
+    assert.deepEqual(errors, []);
+
+    // A new build: the worker of the new build takes over with its own cache, the old one goes.
+    appendFileSync(join(folder.dir, 'page.js'), '\n// the next build\n');
+    const second = await buildOffline(folder.dir);
+    assert.notEqual(second.cacheName, first.cacheName);
+    server = await serve(folder.dir, port);
+    await page.reload({ waitUntil: 'load' });
+    await page.waitForFunction((name) => caches.keys().then((names) => names.length === 1 && names[0] === name),
+      { timeout: 60_000, polling: 100 }, second.cacheName);
+    await page.close();
+  }
+  console.log(`all passed in ${browserName}`);
+} catch (error) {
+  failed = true;
+  console.log(`FAIL ${error.stack ?? error}`);
+} finally {
+  await browser.close();
+  if (server)
+    await server.close();
+  folder.remove();
+}
+process.exit(failed ? 1 : 0);

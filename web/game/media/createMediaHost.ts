@@ -1,0 +1,101 @@
+// The page's three media players behind the window's MediaHost: the sounds mp and mp2 on Web Audio,
+// the intro on a <video>. No call fails: a file that cannot be played is silent (or, for the
+// video, ends at once), with one warning on the console.
+
+import type { MediaHost, PlayerName } from '../MediaHost';
+import { IntroVideo } from './IntroVideo';
+import { introOverrunLimitMs, introStallLimitMs, linearGain, playerVolumeCentibels } from './MediaLevels';
+import { WebAudioSounds } from './WebAudioSounds';
+
+export interface MediaHostOptions {
+  /** The URL of a media file by the name the game asks for ("heart.mp3", "intro.avi");
+   * default: `media/` beside the page, the intro as its WebM (servedMediaFile). */
+  mediaUrl?: (fileName: string) => string;
+  /** Where the warnings go; default: the page's console. */
+  console?: Pick<Console, 'warn'>;
+  /** Makes the context the sounds play on (a test gives an OfflineAudioContext or a recording one). */
+  createAudioContext?: () => BaseAudioContext;
+}
+
+/** The page's host, with what the tests and the bench look at besides the window's MediaHost. */
+export interface PageMediaHost extends MediaHost {
+  /** The context the sounds play on, once unlocked (null before, or with no sound at all). */
+  readonly audioContext: BaseAudioContext | null;
+  /** Settles once each of the five sounds is decoded or known silent (after unlockFromGesture). */
+  soundsDecoded(): Promise<void>;
+}
+
+/** The file a page serves for a name the game asks for: the intro is served as a WebM (VP9 + Opus). */
+export function servedMediaFile(fileName: string): string {
+  return fileName === 'intro.avi' ? 'intro.webm' : fileName;
+}
+
+/** The media files a page serves, in its `media/` folder. */
+export const servedMediaFiles = ['intro.webm', 'start.mp3', 'heart.mp3', 'correct.mp3', 'incorrect.mp3', 'timeout.mp3'] as const;
+
+export function createMediaHost(options: MediaHostOptions = {}): PageMediaHost {
+  const console = options.console ?? globalThis.console;
+  const mediaUrl = options.mediaUrl ?? ((fileName: string) => new URL(`media/${servedMediaFile(fileName)}`, document.baseURI).href);
+  const sounds = new WebAudioSounds({
+    fetchBytes: async (fileName) => {
+      const url = mediaUrl(fileName);
+      const response = await fetch(url);
+      if (!response.ok)
+        throw new Error(`${url} answers ${response.status}${response.statusText ? ` ${response.statusText}` : ''}`);
+      return response.arrayBuffer();
+    },
+    createContext: options.createAudioContext,
+    console,
+  });
+  const intro = new IntroVideo({
+    urlOf: mediaUrl,
+    console,
+    gain: linearGain(playerVolumeCentibels),
+    stallLimitMs: introStallLimitMs,
+    overrunLimitMs: introOverrunLimitMs,
+  });
+
+  const host: PageMediaHost = {
+    openAndPlay(player: PlayerName, fileName: string): void {
+      if (player === 'MediaPlayer1')
+        intro.openAndPlay(fileName);
+      else
+        sounds.play(player, fileName);
+    },
+    stop(player: PlayerName): void {
+      if (player === 'MediaPlayer1')
+        intro.stop();
+      else
+        sounds.stop(player);
+    },
+    setFileName(player: PlayerName, fileName: string): void {
+      // Setting a name opens the file, and a player starts as soon as a file is opened.
+      if (fileName !== '')
+        host.openAndPlay(player, fileName);
+      else if (player === 'MediaPlayer1')
+        intro.release();
+      else
+        sounds.stop(player);
+    },
+    setRepeatCount(player: PlayerName, count: number): void {
+      if (player === 'MediaPlayer1')
+        intro.setPlayCount(count);
+      else
+        sounds.setPlayCount(player, count);
+    },
+    videoElement: intro.element,
+    onEndOfStream(handler: () => void): void {
+      intro.onEnd(handler);
+    },
+    unlockFromGesture(): void {
+      sounds.unlock();
+    },
+    get audioContext(): BaseAudioContext | null {
+      return sounds.audioContext;
+    },
+    soundsDecoded(): Promise<void> {
+      return sounds.decoded();
+    },
+  };
+  return host;
+}
