@@ -2,11 +2,11 @@
 
 #include "core/GameContext.h"
 #include "core/RandomSource.h"
-#include "core/ResultCoder.h"
-#include "core/TimeOfDay.h"
 #include "sim/OperationRecord.h"
 #include "sim/RecordingPlayers.h"
 #include "sim/RecordingWindow.h"
+#include "testsupport/FixedTimeOfDay.h"
+#include "testsupport/RecordingResultCoders.h"
 
 #include <deque>
 #include <string>
@@ -30,22 +30,8 @@ private:
     std::deque<double> m_values;
 };
 
-class FixedTimeOfDay : public TimeOfDay {
-public:
-    double secondsSinceMidnight() override { return seconds; }
-    double seconds = 36000.0;
-};
-
-// Wraps the result text so a test can see what it was given; can be told to fail.
-class RecordingCoderFactory : public ResultCoderFactory {
-public:
-    std::unique_ptr<ResultCoder> create() override;
-    std::vector<std::string> texts;
-    bool fail = false;
-};
-
-// The recording window and players and the doubles above, with a game state and context for
-// testing one part of the core alone.
+// The recording window and players, the scripted draws, the tests' time of day and result coder,
+// with a game state and context for testing one part of the core alone.
 struct CoreHarness {
     GameContext context() { return {state, window, players, gameRandom}; }
     // The operations recorded since the last call, as a trace writes them, and a clean slate.
@@ -56,7 +42,7 @@ struct CoreHarness {
     RecordingPlayers players{record};
     ScriptedRandom random{record};
     FixedTimeOfDay timeOfDay;
-    RecordingCoderFactory coders;
+    RecordingResultCoders coders;
     GameState state;
     GameRandom gameRandom{random, timeOfDay};
 };

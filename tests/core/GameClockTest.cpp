@@ -51,7 +51,7 @@ TEST_F(GameClockTest, NinetiethClockTickEndsTheGameWithTheResultCode)
     clock.clockTick();
     EXPECT_EQ(harness.takeLines(),
               (std::vector<std::string>{"caption Label2 \"0\"", "play mp \"timeout.mp3\"", "stop mp2", "interval Timer5 0",
-                                        "text Text1 \"code of p: 5 7\"", "show Frame3", "show Text1", "hide Label4"}));
+                                        "text Text1 \"[p: 5 7]\"", "show Frame3", "show Text1", "hide Label4"}));
     EXPECT_EQ(harness.coders.texts, std::vector<std::string>{"p: 5 7"});
 }
 
@@ -73,7 +73,7 @@ TEST_F(GameClockTest, ResultTextJoinsScoreCaptionAndRoundNumber)
 TEST_F(GameClockTest, FailingCoderAbandonsGameOverBeforeThePanel)
 {
     harness.window.presetCaption(Label::Label2, "1");
-    harness.coders.fail = true;
+    harness.coders.outOfOrder = true;
     EXPECT_THROW(clock.clockTick(), std::runtime_error);
     EXPECT_EQ(harness.takeLines(), (std::vector<std::string>{"caption Label2 \"0\"", "play mp \"timeout.mp3\"",
                                                              "stop mp2", "interval Timer5 0"}));

@@ -2,7 +2,8 @@
 #include "media/AviHeader.h"
 
 #include "HostileIntro.h"
-#include "TemporaryFolder.h"
+#include "GameMediaFiles.h"
+#include "testsupport/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +14,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using test::HostileIntro;
-using test::TemporaryFolder;
+using test::ScratchFolder;
 using test::gameMediaFile;
 
 TEST(AviHeader, TheIntrosHeaderStatesItsLengthAndFrameSize)
@@ -58,7 +59,7 @@ TEST(AviHeader, AnythingElseStatesNothing)
 // A FIFO is not waited on: the call returns at once without a writer.
 TEST(AviHeader, OnlyARegularFileIsRead)
 {
-    const TemporaryFolder folder;
+    const ScratchFolder folder;
     ASSERT_EQ(mkfifo((folder.path() / "intro.avi").c_str(), 0600), 0);
     EXPECT_FALSE(readAviMainHeader(folder.path() / "intro.avi"));
     EXPECT_FALSE(readAviMainHeader(folder.path()));

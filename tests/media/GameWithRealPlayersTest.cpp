@@ -8,8 +8,13 @@
 #include "sim/RecordingPlayers.h"
 #include "sim/RecordingWindow.h"
 
+#include "GameMediaFiles.h"
 #include "QtTestApplication.h"
-#include "TemporaryFolder.h"
+#include "testsupport/Eventually.h"
+#include "testsupport/FixedTimeOfDay.h"
+#include "testsupport/QtEventLoop.h"
+#include "testsupport/RecordingResultCoders.h"
+#include "testsupport/ScratchFolder.h"
 
 #include <QMediaPlayer>
 
@@ -23,10 +28,11 @@ namespace brindova {
 namespace {
 
 using namespace std::chrono_literals;
-using test::TemporaryFolder;
+using test::ScratchFolder;
+using test::eventually;
 using test::gameMediaFile;
 using test::runEventsFor;
-using test::waitUntil;
+using test::turnTheEventLoop;
 
 class SeededRandom : public RandomSource {
 public:
@@ -35,16 +41,6 @@ public:
 
 private:
     std::mt19937 m_engine{7};
-};
-
-class NoonClock : public TimeOfDay {
-public:
-    double secondsSinceMidnight() override { return 43200.5; }
-};
-
-class EchoCoder : public ResultCoder {
-public:
-    std::string MakeCode(std::string text) override { return "code of " + text; }
 };
 
 // One game: the core, the real players on a folder of the test's own, and one record of the
@@ -79,8 +75,8 @@ public:
     RecordingWindow window{record};
     QtMediaHost host;
     RecordingPlayers players;
-    ResultCoderFactoryOf<EchoCoder> coders;
-    NoonClock clock;
+    test::RecordingResultCoders coders;
+    test::FixedTimeOfDay clock;
     SeededRandom random;
     GameCore core;
 };
@@ -92,19 +88,19 @@ const std::vector<std::string> endOfIntro{
 
 TEST(GameWithRealPlayersTest, MissingIntroVideoStillLeadsToTheCountdown)
 {
-    TemporaryFolder empty;
+    const ScratchFolder empty("media");
     Game game(empty.path());
     game.core.load();
     const std::size_t afterLoad = game.recorded();
 
-    ASSERT_TRUE(waitUntil([&] { return game.countdownStarted(); }, 3s));
+    ASSERT_TRUE(eventually("the countdown", [&] { return game.countdownStarted(); }, 3s, turnTheEventLoop));
     runEventsFor(300ms);
     EXPECT_EQ(game.linesFrom(afterLoad), endOfIntro);
 }
 
 TEST(GameWithRealPlayersTest, SkipInTheFirstMomentAndTheVideosOwnEndHaveTheSameEffect)
 {
-    TemporaryFolder folder;
+    const ScratchFolder folder("media");
     for (const std::string name : {"intro.avi", "start.mp3"})
         folder.copyIn(gameMediaFile(name), name);
 
@@ -119,7 +115,8 @@ TEST(GameWithRealPlayersTest, SkipInTheFirstMomentAndTheVideosOwnEndHaveTheSameE
     Game watched(folder.path());
     watched.core.load();
     const std::size_t watchedAfterLoad = watched.recorded();
-    ASSERT_TRUE(waitUntil([&] { return watched.countdownStarted(); }, 15s));
+    ASSERT_TRUE(eventually("the countdown after the intro", [&] { return watched.countdownStarted(); }, 15s,
+                           turnTheEventLoop));
     runEventsFor(500ms);
 
     EXPECT_EQ(skipped.linesFrom(skippedAfterLoad), endOfIntro) << "and no end of the video follows";
@@ -129,7 +126,7 @@ TEST(GameWithRealPlayersTest, SkipInTheFirstMomentAndTheVideosOwnEndHaveTheSameE
 
 TEST(GameWithRealPlayersTest, HeartbeatLoopsFromGameStartUntilGameOverAndStopsThere)
 {
-    TemporaryFolder folder;
+    const ScratchFolder folder("media");
     for (const std::string name : {"heart.mp3", "timeout.mp3", "start.mp3"})
         folder.copyIn(gameMediaFile(name), name);
     Game game(folder.path());

@@ -1,6 +1,6 @@
 #include "media/MediaFileLocator.h"
 
-#include "TemporaryFolder.h"
+#include "testsupport/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -11,12 +11,12 @@
 namespace brindova {
 namespace {
 
-using test::TemporaryFolder;
+using test::ScratchFolder;
 
 // An installed game: <prefix>/bin/brindova and <prefix>/share/brindova/.
 class InstalledGame : public ::testing::Test {
 protected:
-    TemporaryFolder prefix;
+    ScratchFolder prefix;
     std::filesystem::path bin = prefix.path() / "bin";
     std::filesystem::path data = prefix.path() / "share" / "brindova";
     MediaFileLocator locator = MediaFileLocator::forExecutableIn(bin);
@@ -49,7 +49,7 @@ TEST_F(InstalledGame, FileInNeitherFolderIsNotFound)
 // The game plays the same wherever it is started from.
 TEST_F(InstalledGame, CurrentDirectoryIsNeverSearched)
 {
-    TemporaryFolder elsewhere;
+    ScratchFolder elsewhere;
     elsewhere.write("heart.mp3", "stray");
     const auto previous = std::filesystem::current_path();
     std::filesystem::current_path(elsewhere.path());

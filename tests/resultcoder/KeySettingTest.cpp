@@ -1,6 +1,7 @@
 #include "Samples.h"
 #include "resultcoder/Decoding.h"
 #include "resultcoder/Error.h"
+#include "testsupport/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -22,22 +23,11 @@ constexpr const char* goodHex = "00112233445566778899aabbccddeeff0123456789ABCDE
 // Points the key setting at files in a folder of its own and clears it afterwards.
 class KeySetting : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        m_folder = fs::temp_directory_path() / ("brindova-key-" + std::to_string(::getpid()));
-        fs::create_directories(m_folder);
-    }
-    void TearDown() override
-    {
-        ::unsetenv(keyFileVariable);
-        fs::remove_all(m_folder);
-    }
+    void TearDown() override { ::unsetenv(keyFileVariable); }
 
     fs::path keyFile(const std::string& contents)
     {
-        const fs::path path = m_folder / "key";
-        std::ofstream(path, std::ios::binary | std::ios::trunc) << contents;
-        return path;
+        return m_folder.write("key", contents);
     }
     static std::string contentsOf(const fs::path& path)
     {
@@ -46,7 +36,7 @@ protected:
     }
     static void useKeyFile(const fs::path& path) { ::setenv(keyFileVariable, path.c_str(), 1); }
 
-    fs::path m_folder;
+    test::ScratchFolder m_folder{"key"};
 };
 
 TEST_F(KeySetting, ABrokenSettingStopsTheCodeWithAMessageThatNamesTheFaultButNotTheKey)

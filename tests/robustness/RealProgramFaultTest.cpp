@@ -3,6 +3,7 @@
 // is a process of its own, as the program is.
 #include "resultcoder/Decoding.h"
 #include "resultcoder/Key.h"
+#include "testsupport/ScratchFolder.h"
 
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -30,6 +31,7 @@ namespace {
 namespace fs = std::filesystem;
 using ::testing::HasSubstr;
 using ::testing::Not;
+using test::ScratchFolder;
 
 const std::array<const char*, 6> mediaFiles{"intro.avi", "start.mp3", "correct.mp3", "incorrect.mp3", "heart.mp3", "timeout.mp3"};
 
@@ -40,22 +42,6 @@ struct ProgramRun {
     std::string errors;
     // From the moment the window was closed to the end of the process, when it was closed.
     std::optional<std::chrono::milliseconds> closeToExit;
-};
-
-// A folder of its own for each test, removed afterwards.
-class ScratchFolder {
-public:
-    explicit ScratchFolder(const std::string& name)
-        : m_path(fs::path(::testing::TempDir()) / ("brindova-fault-" + name))
-    {
-        fs::remove_all(m_path);
-        fs::create_directories(m_path);
-    }
-    ~ScratchFolder() { fs::remove_all(m_path); }
-    const fs::path& path() const { return m_path; }
-
-private:
-    fs::path m_path;
 };
 
 ProgramRun runProgram(const fs::path& mediaFolder, const std::string& script,

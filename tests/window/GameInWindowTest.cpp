@@ -27,7 +27,8 @@ TEST_F(GameInWindow, AGameOfClicksEndsWithTheResultCodeOnThePanelOverEverything)
     EXPECT_GT(roundsLost, 2);
     EXPECT_EQ(qobject_cast<QLabel*>(control("trueans"))->text().toInt(), roundsWon);
     EXPECT_EQ(qobject_cast<QLineEdit*>(control("Text1"))->text().toStdString(),
-              "[p: " + std::to_string(roundsWon) + " " + std::to_string(roundNo) + "]");
+              RecordingResultCoders::codeOf("p: " + std::to_string(roundsWon) + " " + std::to_string(roundNo)));
+    EXPECT_EQ(resultCoders.texts, std::vector<std::string>{"p: " + std::to_string(roundsWon) + " " + std::to_string(roundNo)});
     EXPECT_TRUE(fatalErrors.faults.empty());
 
     EXPECT_TRUE(onScreen("Frame3"));

@@ -1,5 +1,8 @@
 #include "window/QtTimerBank.h"
 
+#include "testsupport/Eventually.h"
+#include "testsupport/QtEventLoop.h"
+
 #include <QElapsedTimer>
 #include <QTest>
 
@@ -58,9 +61,9 @@ public:
     }
 
     // Waits for `count` ticks in all; on a stalled clock no further tick can fall due.
-    bool waitFor(std::size_t count) const
+    ::testing::AssertionResult waitFor(std::size_t count) const
     {
-        return QTest::qWaitFor([&] { return ticks.size() >= count; }, 5000);
+        return eventually(std::to_string(count) + " ticks", [&] { return ticks.size() >= count; }, 5s, turnTheEventLoop);
     }
 
     std::vector<Tick> ticks;
@@ -92,7 +95,7 @@ TEST(QtTimerBank, ATimerStartedInAHandlerTicksOnlyAfterTheHandlerReturns)
     clock.start();
     timers.setInterval(Timer::Timer1_0, 20);
     EXPECT_EQ(timers.interval(Timer::Timer1_0), 20);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return ticks.size() == 2; }, 2000));
+    ASSERT_TRUE(eventually("two ticks", [&] { return ticks.size() == 2; }, 2s, turnTheEventLoop));
     EXPECT_GE(clock.elapsed(), 20);
     EXPECT_EQ(ticks, (std::vector<Timer>{Timer::Timer1_0, Timer::Timer1_1}));
     EXPECT_FALSE(tickedInsideAHandler);
@@ -146,7 +149,8 @@ TEST(QtTimerBank, LateTicksDoNotShiftTheScheduleOfTheOnesAfterThem)
         ASSERT_TRUE(log.waitFor(std::size_t(tick)));
     }
     clock.moveTo(999ms);
-    EXPECT_FALSE(QTest::qWaitFor([&] { return log.ticks.size() > 9; }, 50)) << "the tenth tick came early";
+    EXPECT_FALSE(eventually("a tenth tick", [&] { return log.ticks.size() > 9; }, 50ms, turnTheEventLoop))
+        << "the tenth tick came early";
     clock.moveTo(1000ms);
     ASSERT_TRUE(log.waitFor(10));
     EXPECT_EQ(log.ticks.back(), (Tick{Timer::Timer5, 1000ms}));
