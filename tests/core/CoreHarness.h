@@ -9,7 +9,6 @@
 #include "testsupport/RecordingResultCoders.h"
 
 #include <deque>
-#include <string>
 #include <vector>
 
 namespace brindova::test {
@@ -34,8 +33,8 @@ private:
 // with a game state and context for testing one part of the core alone.
 struct CoreHarness {
     GameContext context() { return {state, window, players, gameRandom}; }
-    // The operations recorded since the last call, as a trace writes them, and a clean slate.
-    std::vector<std::string> takeLines() { return record.takeLines(); }
+    // The operations recorded since the last call, and a clean slate.
+    std::vector<RecordedOperation> take() { return record.take(); }
 
     OperationRecord record;
     RecordingWindow window{record};

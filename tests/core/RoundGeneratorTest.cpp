@@ -76,8 +76,7 @@ TEST(RoundGenerator, HidesTheGridFirstAndStartsTheRevealLast)
     harness.state.answerStep = 3;
     harness.state.revealFrame = 4;
     generate(harness, 4, 4, {0, 1, 2, 3}, {{0, 4}, {1, 4}, {2, 4}, {3, 4}, {0, 4}, {0, 4}, {1, 4}, {1, 4}});
-    const std::vector<std::string> lines = harness.takeLines();
-    EXPECT_EQ(lines, (std::vector<std::string>{"hide Frame1", "interval Timer1(0) 30"}));
+    EXPECT_EQ(harness.take(), (std::vector<RecordedOperation>{recorded::hide(Control::Frame1), recorded::interval(timer1(0), 30)}));
     EXPECT_EQ(harness.state.answerStep, 0);
     EXPECT_EQ(harness.state.revealFrame, 0);
     EXPECT_EQ(harness.state.colorKey, "1301");
@@ -92,10 +91,12 @@ TEST(RoundGenerator, ReseedsBeforeEveryPositionDrawOfTheTwoPositionTypes)
         SCOPED_TRACE("type " + std::to_string(type));
         CoreHarness harness;
         generate(harness, 4, type, {0, 0, 0, 0}, {{1, 4}, {0, 4}, {0, 4}, {1, 4}, {1, 4}, {3, 4}, {2, 4}, {2, 4}});
-        const std::vector<std::string> lines = harness.takeLines();
-        EXPECT_EQ(std::count(lines.begin(), lines.end(), "reseed 36000"), 4);
-        EXPECT_EQ(lines.front(), "hide Frame1");
-        EXPECT_EQ(lines.at(1), "reseed 36000");
+        const std::vector<RecordedOperation> operations = harness.take();
+        const RecordedOperation reseed = recorded::reseed(FixedTimeOfDay::tenInTheMorning);
+        EXPECT_EQ(std::count(operations.begin(), operations.end(), reseed), 4);
+        ASSERT_GE(operations.size(), 2U);
+        EXPECT_EQ(operations.front(), recorded::hide(Control::Frame1));
+        EXPECT_EQ(operations.at(1), reseed);
     }
 }
 
@@ -201,7 +202,7 @@ TEST(RoundGeneratorProperties, EveryRoundHasAnswerableKeysAndDistinctPositions)
 
 // See issue 22: the core's table of question types and the tests' rules are written apart; they
 // must tell the same ten kinds.
-TEST(RoundGeneratorTest, TheCoresQuestionTableSaysWhatTheRulesSay)
+TEST(RoundGenerator, TheCoresQuestionTableSaysWhatTheRulesSay)
 {
     const auto askedAt = [](AskedFeature feature, int step) {
         switch (feature) {

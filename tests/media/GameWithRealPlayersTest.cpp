@@ -57,12 +57,12 @@ public:
     }
 
     std::size_t recorded() const { return record.size(); }
-    std::vector<std::string> linesFrom(std::size_t first) const
+    std::vector<RecordedOperation> operationsFrom(std::size_t first) const
     {
-        std::vector<std::string> lines;
+        std::vector<RecordedOperation> operations;
         for (std::size_t index = first; index < record.size(); ++index)
-            lines.push_back(traceText(record[index]));
-        return lines;
+            operations.push_back(record[index]);
+        return operations;
     }
     bool countdownStarted() const
     {
@@ -81,9 +81,10 @@ public:
     GameCore core;
 };
 
-const std::vector<std::string> endOfIntro{
-    "hide MediaPlayer1",              "hide Frame3",               "stop MediaPlayer1",
-    "filename MediaPlayer1 \"\"",     "play mp \"start.mp3\"",     "interval Timer4 1000",
+const std::vector<RecordedOperation> endOfIntro{
+    recorded::hide(Control::MediaPlayer1),   recorded::hide(Control::Frame3),
+    recorded::stop(Player::MediaPlayer1),    recorded::fileName(Player::MediaPlayer1, ""),
+    recorded::play(Player::mp, "start.mp3"), recorded::interval(Timer::Timer4, 1000),
 };
 
 TEST(GameWithRealPlayersTest, MissingIntroVideoStillLeadsToTheCountdown)
@@ -95,7 +96,7 @@ TEST(GameWithRealPlayersTest, MissingIntroVideoStillLeadsToTheCountdown)
 
     ASSERT_TRUE(eventually("the countdown", [&] { return game.countdownStarted(); }, 3s, turnTheEventLoop));
     runEventsFor(300ms);
-    EXPECT_EQ(game.linesFrom(afterLoad), endOfIntro);
+    EXPECT_EQ(game.operationsFrom(afterLoad), endOfIntro);
 }
 
 TEST(GameWithRealPlayersTest, SkipInTheFirstMomentAndTheVideosOwnEndHaveTheSameEffect)
@@ -119,8 +120,8 @@ TEST(GameWithRealPlayersTest, SkipInTheFirstMomentAndTheVideosOwnEndHaveTheSameE
                            turnTheEventLoop));
     runEventsFor(500ms);
 
-    EXPECT_EQ(skipped.linesFrom(skippedAfterLoad), endOfIntro) << "and no end of the video follows";
-    EXPECT_EQ(watched.linesFrom(watchedAfterLoad), endOfIntro);
+    EXPECT_EQ(skipped.operationsFrom(skippedAfterLoad), endOfIntro) << "and no end of the video follows";
+    EXPECT_EQ(watched.operationsFrom(watchedAfterLoad), endOfIntro);
     EXPECT_EQ(skipped.warnings.str().find("intro.avi"), std::string::npos) << skipped.warnings.str();
 }
 
@@ -148,13 +149,15 @@ TEST(GameWithRealPlayersTest, HeartbeatLoopsFromGameStartUntilGameOverAndStopsTh
 
     EXPECT_FALSE(game.host.mixer().isSounding(Player::mp2));
     EXPECT_TRUE(game.host.mixer().isSounding(Player::mp));
-    const std::vector<std::string> lines = game.linesFrom(0);
-    const auto heart = std::find(lines.begin(), lines.end(), "play mp2 \"heart.mp3\"");
-    ASSERT_NE(heart, lines.end());
-    EXPECT_EQ(*std::next(heart), "repeat mp2 0");
-    const auto timeout = std::find(lines.begin(), lines.end(), "play mp \"timeout.mp3\"");
-    ASSERT_NE(timeout, lines.end());
-    EXPECT_EQ(*std::next(timeout), "stop mp2");
+    const std::vector<RecordedOperation> operations = game.operationsFrom(0);
+    const auto heart = std::find(operations.begin(), operations.end(), recorded::play(Player::mp2, "heart.mp3"));
+    ASSERT_NE(heart, operations.end());
+    ASSERT_NE(std::next(heart), operations.end());
+    EXPECT_EQ(*std::next(heart), recorded::repeat(Player::mp2, 0));
+    const auto timeout = std::find(operations.begin(), operations.end(), recorded::play(Player::mp, "timeout.mp3"));
+    ASSERT_NE(timeout, operations.end());
+    ASSERT_NE(std::next(timeout), operations.end());
+    EXPECT_EQ(*std::next(timeout), recorded::stop(Player::mp2));
 }
 
 } // namespace
