@@ -7,7 +7,7 @@
 namespace brindova::test {
 namespace {
 
-TEST(IntroSequence, LoadSeedsTheRandomSourceBeforeTheVideoOpens)
+TEST(IntroSequenceTest, LoadSeedsTheRandomSourceBeforeTheVideoOpens)
 {
     CoreHarness harness;
     IntroSequence(harness.context()).load();
@@ -15,7 +15,7 @@ TEST(IntroSequence, LoadSeedsTheRandomSourceBeforeTheVideoOpens)
                                                                recorded::play(Player::MediaPlayer1, "intro.avi")}));
 }
 
-TEST(IntroSequence, EndOfIntroReleasesTheVideoPlaysTheStartSoundAndStartsTheCountdown)
+TEST(IntroSequenceTest, EndOfIntroReleasesTheVideoPlaysTheStartSoundAndStartsTheCountdown)
 {
     CoreHarness harness;
     IntroSequence intro(harness.context());

@@ -43,7 +43,7 @@ void generate(CoreHarness& harness, int figureCount, int questionType, const std
     EXPECT_TRUE(harness.random.exhausted()) << "question() drew fewer values than scripted";
 }
 
-TEST(RoundGenerator, WorkedExamplesComeOutExactly)
+TEST(RoundGeneratorTest, WorkedExamplesComeOutExactly)
 {
     const std::vector<WorkedExample> examples{
         {4, 2, {9, 2, 14, 7}, {{2, 4}, {3, 4}, {1, 4}, {2, 4}, {0, 4}, {1, 4}, {0, 4}},
@@ -70,7 +70,7 @@ TEST(RoundGenerator, WorkedExamplesComeOutExactly)
     }
 }
 
-TEST(RoundGenerator, HidesTheGridFirstAndStartsTheRevealLast)
+TEST(RoundGeneratorTest, HidesTheGridFirstAndStartsTheRevealLast)
 {
     CoreHarness harness;
     harness.state.answerStep = 3;
@@ -85,7 +85,7 @@ TEST(RoundGenerator, HidesTheGridFirstAndStartsTheRevealLast)
 
 // Every position draw of the two-position types is preceded by a reseed, repeated ones too;
 // the one position of type 1 and the draws of the other types are not.
-TEST(RoundGenerator, ReseedsBeforeEveryPositionDrawOfTheTwoPositionTypes)
+TEST(RoundGeneratorTest, ReseedsBeforeEveryPositionDrawOfTheTwoPositionTypes)
 {
     for (int type : {0, 2, 3, 6, 7}) {
         SCOPED_TRACE("type " + std::to_string(type));
@@ -100,7 +100,7 @@ TEST(RoundGenerator, ReseedsBeforeEveryPositionDrawOfTheTwoPositionTypes)
     }
 }
 
-TEST(RoundGenerator, LastPositionOfSixFiguresNamesTheSixth)
+TEST(RoundGeneratorTest, LastPositionOfSixFiguresNamesTheSixth)
 {
     CoreHarness harness;
     generate(harness, 6, 1, {0, 0, 0, 0, 0, 0}, {{5, 6}, {3, 4}, {2, 4}});
@@ -110,7 +110,7 @@ TEST(RoundGenerator, LastPositionOfSixFiguresNamesTheSixth)
     EXPECT_EQ(harness.state.colorKey, "2");
 }
 
-TEST(RoundGenerator, OrdinalWordsTakeTheFormOfTheirQuestion)
+TEST(RoundGeneratorTest, OrdinalWordsTakeTheFormOfTheirQuestion)
 {
     struct Case {
         int type;
@@ -134,7 +134,7 @@ TEST(RoundGenerator, OrdinalWordsTakeTheFormOfTheirQuestion)
     }
 }
 
-TEST(RoundGenerator, TypeSevenAsksTheShapeOfTheFirstAndTheColourOfTheSecond)
+TEST(RoundGeneratorTest, TypeSevenAsksTheShapeOfTheFirstAndTheColourOfTheSecond)
 {
     CoreHarness harness;
     generate(harness, 4, 7, {0, 0, 0, 0}, {{3, 4}, {2, 4}, {1, 4}, {1, 4}, {0, 4}, {3, 4}});
@@ -145,7 +145,7 @@ TEST(RoundGenerator, TypeSevenAsksTheShapeOfTheFirstAndTheColourOfTheSecond)
 }
 
 // Rounds drawn from the real random source always keep the promises the answer judge relies on.
-TEST(RoundGeneratorProperties, EveryRoundHasAnswerableKeysAndDistinctPositions)
+TEST(RoundGeneratorPropertiesTest, EveryRoundHasAnswerableKeysAndDistinctPositions)
 {
     CoreHarness harness;
     MixingRandomSource source(2024);
@@ -202,7 +202,7 @@ TEST(RoundGeneratorProperties, EveryRoundHasAnswerableKeysAndDistinctPositions)
 
 // See issue 22: the core's table of question types and the tests' rules are written apart; they
 // must tell the same ten kinds.
-TEST(RoundGenerator, TheCoresQuestionTableSaysWhatTheRulesSay)
+TEST(RoundGeneratorTest, TheCoresQuestionTableSaysWhatTheRulesSay)
 {
     const auto askedAt = [](AskedFeature feature, int step) {
         switch (feature) {

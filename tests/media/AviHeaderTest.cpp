@@ -17,7 +17,7 @@ using test::HostileIntro;
 using test::ScratchFolder;
 using test::gameMediaFile;
 
-TEST(AviHeader, TheIntrosHeaderStatesItsLengthAndFrameSize)
+TEST(AviHeaderTest, TheIntrosHeaderStatesItsLengthAndFrameSize)
 {
     const auto header = readAviMainHeader(gameMediaFile("intro.avi"));
     ASSERT_TRUE(header);
@@ -27,7 +27,7 @@ TEST(AviHeader, TheIntrosHeaderStatesItsLengthAndFrameSize)
 }
 
 // See issue 21.
-TEST(AviHeader, AHeaderThatHasLostItsFrameTimeIsTakenAtTwentyFiveFramesASecond)
+TEST(AviHeaderTest, AHeaderThatHasLostItsFrameTimeIsTakenAtTwentyFiveFramesASecond)
 {
     HostileIntro intro(gameMediaFile("intro.avi"));
     intro.mainHeaderFrameTime(0).claimMainHeaderFrameSize(30000, 30000);
@@ -38,7 +38,7 @@ TEST(AviHeader, AHeaderThatHasLostItsFrameTimeIsTakenAtTwentyFiveFramesASecond)
     EXPECT_EQ(header->height, 30000u);
 }
 
-TEST(AviHeader, AnythingElseStatesNothing)
+TEST(AviHeaderTest, AnythingElseStatesNothing)
 {
     const std::string intro = HostileIntro(gameMediaFile("intro.avi")).bytes();
     std::string otherChunkFirst = intro;
@@ -57,7 +57,7 @@ TEST(AviHeader, AnythingElseStatesNothing)
 }
 
 // A FIFO is not waited on: the call returns at once without a writer.
-TEST(AviHeader, OnlyARegularFileIsRead)
+TEST(AviHeaderTest, OnlyARegularFileIsRead)
 {
     const ScratchFolder folder;
     ASSERT_EQ(mkfifo((folder.path() / "intro.avi").c_str(), 0600), 0);

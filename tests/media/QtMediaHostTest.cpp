@@ -235,7 +235,7 @@ TEST_F(QtMediaHostTest, IntroThatShowsNothingNewEndsWithOneWarning)
 // whether the file's headers claim them or each frame's own: one frame of 30000 × 30000 pixels
 // would cost 1.3 GB and seconds of decoding that stopping the player waits for. Refused, the
 // intro ends as one that cannot be played, and no frame reaches the surface.
-TEST(HostileIntro, FramesLargerThanTheSurfaceCanUseAreRefusedBeforeTheyAreDecoded)
+TEST(HostileIntroTest, FramesLargerThanTheSurfaceCanUseAreRefusedBeforeTheyAreDecoded)
 {
     struct Case {
         const char* name;

@@ -34,7 +34,7 @@ struct Outcome {
 constexpr const char* receiverHex = "00112233445566778899aabbccddeeff0123456789abcdeffedcba9876543210";
 
 // Runs brindova-code as a receiver would, with the key setting given and nothing else of ours.
-class Cli : public ::testing::Test {
+class CliTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -128,7 +128,7 @@ std::string everyByteButNul()
 
 constexpr const char* header = "line,code,status,score,round,date (UTC),duplicate-of,text,reason\n";
 
-TEST_F(Cli, DecodeWritesARowForTheCodeOrSaysWhyTheRequestIsWrong)
+TEST_F(CliTest, DecodeWritesARowForTheCodeOrSaysWhyTheRequestIsWrong)
 {
     const std::string open = samples::makeCode("p: 12 20");
     const std::string signedCode = samples::makeCode("p: 12 20", receiverKey());
@@ -199,7 +199,7 @@ TEST_F(Cli, DecodeWritesARowForTheCodeOrSaysWhyTheRequestIsWrong)
     }
 }
 
-TEST_F(Cli, MadeCodeDecodesWithTheSameKeyAndShowsHostileTextHarmless)
+TEST_F(CliTest, MadeCodeDecodesWithTheSameKeyAndShowsHostileTextHarmless)
 {
     struct Case {
         std::string text;
@@ -234,7 +234,7 @@ TEST_F(Cli, MadeCodeDecodesWithTheSameKeyAndShowsHostileTextHarmless)
 
 // A player retyping a code on a Russian keyboard: the code gets a row however it reaches the
 // collector, never passes for text. See issue 21.
-TEST_F(Cli, ACodeWithALookAlikeCharacterGetsADamagedRowInEveryInputMode)
+TEST_F(CliTest, ACodeWithALookAlikeCharacterGetsADamagedRowInEveryInputMode)
 {
     const std::string good = samples::makeCode("p: 12 20", receiverKey());
     const struct {
@@ -271,7 +271,7 @@ TEST_F(Cli, ACodeWithALookAlikeCharacterGetsADamagedRowInEveryInputMode)
 
 // A line of short words took fifty times its size in memory, and a long one aborted the run.
 // See issue 21.
-TEST_F(Cli, ALineLongerThanTheLimitGetsOneRowAndTheNextLineIsRead)
+TEST_F(CliTest, ALineLongerThanTheLimitGetsOneRowAndTheNextLineIsRead)
 {
     const std::string first = samples::makeCode("p: 1 2", receiverKey());
     const std::string second = samples::makeCode("p: 3 4", receiverKey());
@@ -295,7 +295,7 @@ TEST_F(Cli, ALineLongerThanTheLimitGetsOneRowAndTheNextLineIsRead)
 
 // A directory was read as an empty file, and a read error ended the input as if it were its end,
 // both with the exit status of a batch with a bad code. See issue 21.
-TEST_F(Cli, AFileThatCannotBeReadIsAnErrorNamingIt)
+TEST_F(CliTest, AFileThatCannotBeReadIsAnErrorNamingIt)
 {
     const std::string code = samples::makeCode("p: 1 2", receiverKey());
     const Outcome directory = run({"decode", code, "--file", m_folder.path().string()}, "receiver.key");
@@ -312,7 +312,7 @@ TEST_F(Cli, AFileThatCannotBeReadIsAnErrorNamingIt)
 }
 
 // What a collector receives: codes pasted into messages, one per line, among other lines.
-TEST_F(Cli, ABatchFromAFileOrStandardInputFlagsDuplicatesAndPassesOverWhatIsNoCode)
+TEST_F(CliTest, ABatchFromAFileOrStandardInputFlagsDuplicatesAndPassesOverWhatIsNoCode)
 {
     const std::string first = samples::makeCode("p: 12 20", receiverKey());
     const std::string second = samples::makeCode("p: 12 20", receiverKey());
@@ -366,7 +366,7 @@ TEST_F(Cli, ABatchFromAFileOrStandardInputFlagsDuplicatesAndPassesOverWhatIsNoCo
     EXPECT_EQ(nothing.err, "brindova-code: no codes found\n");
 }
 
-TEST_F(Cli, NewKeyWritesAKeyThatSignsAndRefusesToOverwrite)
+TEST_F(CliTest, NewKeyWritesAKeyThatSignsAndRefusesToOverwrite)
 {
     const Outcome created = run({"new-key", (m_folder / "fresh.key").string()});
     EXPECT_EQ(created.exitCode, 0) << created.err;
@@ -381,7 +381,7 @@ TEST_F(Cli, NewKeyWritesAKeyThatSignsAndRefusesToOverwrite)
 }
 
 // A FIFO named as the key file would block an open or a read for as long as no one writes to it.
-TEST_F(Cli, AKeyFileThatIsNoRegularFileIsRefusedAtOnceByEveryProgramThatReadsIt)
+TEST_F(CliTest, AKeyFileThatIsNoRegularFileIsRefusedAtOnceByEveryProgramThatReadsIt)
 {
     ASSERT_EQ(::mkfifo((m_folder / "fifo.key").c_str(), 0600), 0);
     ASSERT_EQ(::symlink("/dev/null", (m_folder / "device.key").c_str()), 0);
@@ -405,7 +405,7 @@ TEST_F(Cli, AKeyFileThatIsNoRegularFileIsRefusedAtOnceByEveryProgramThatReadsIt)
 
 // The headless game checks the key setting at its start, as the game does, not first at game over
 // after a whole game. See issue 21.
-TEST_F(Cli, TheHeadlessGameRefusesABrokenKeySettingBeforeItsFirstCommand)
+TEST_F(CliTest, TheHeadlessGameRefusesABrokenKeySettingBeforeItsFirstCommand)
 {
     ASSERT_EQ(::mkfifo((m_folder / "fifo.key").c_str(), 0600), 0);
     const struct {

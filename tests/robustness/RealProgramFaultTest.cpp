@@ -160,11 +160,11 @@ void damage(const fs::path& file, Damage how)
     }
 }
 
-class DamagedMedia : public ::testing::TestWithParam<MediaDamage> {};
+class DamagedMediaTest : public ::testing::TestWithParam<MediaDamage> {};
 
 // Sound and video are the program's garnish: whatever is wrong with a media file, the game
 // plays on, silent or without its video, to the result.
-TEST_P(DamagedMedia, GameStillRunsToItsResult)
+TEST_P(DamagedMediaTest, GameStillRunsToItsResult)
 {
     const ScratchFolder folder(nameOf(GetParam()));
     copyGameMedia(folder.path());
@@ -185,10 +185,10 @@ std::vector<MediaDamage> everyDamage()
     return damages;
 }
 
-INSTANTIATE_TEST_SUITE_P(EachFile, DamagedMedia, ::testing::ValuesIn(everyDamage()),
+INSTANTIATE_TEST_SUITE_P(EachFile, DamagedMediaTest, ::testing::ValuesIn(everyDamage()),
                          [](const auto& info) { return nameOf(info.param); });
 
-TEST(NoSoundDevice, GameStillRunsToItsResult)
+TEST(NoSoundDeviceTest, GameStillRunsToItsResult)
 {
     const ScratchFolder folder("no-sound");
     copyGameMedia(folder.path());
@@ -201,7 +201,7 @@ TEST(NoSoundDevice, GameStillRunsToItsResult)
 }
 
 
-TEST(RealProgramKeySetting, AGoodKeyFileSignsTheResultShown)
+TEST(RealProgramKeySettingTest, AGoodKeyFileSignsTheResultShown)
 {
     const std::string hex = "00112233445566778899aabbccddeeff00112233445566778899aabbccddeeff";
     const ScratchFolder folder("good-key");
@@ -222,7 +222,7 @@ struct BrokenKey {
     const char* fault;                                      // what the message says is wrong
 };
 
-TEST(BrokenKeySetting, EndsTheGameWithAMessageNamingTheFileAndAFailureStatus)
+TEST(BrokenKeySettingTest, EndsTheGameWithAMessageNamingTheFileAndAFailureStatus)
 {
     const BrokenKey cases[] = {
         {"missing file", [](const fs::path& folder) { return folder / "result.key"; }, "result.key"},
@@ -267,7 +267,7 @@ TEST(BrokenKeySetting, EndsTheGameWithAMessageNamingTheFileAndAFailureStatus)
 }
 
 // Found only at game over, a broken setting would cost the player a whole game and its result.
-TEST(BrokenKeySetting, EndsTheProgramBeforeTheIntroWithAMessageNamingTheFile)
+TEST(BrokenKeySettingTest, EndsTheProgramBeforeTheIntroWithAMessageNamingTheFile)
 {
     const BrokenKey cases[] = {
         {"missing file", [](const fs::path& folder) { return folder / "result.key"; }, "No such file"},
@@ -305,9 +305,9 @@ TEST(BrokenKeySetting, EndsTheProgramBeforeTheIntroWithAMessageNamingTheFile)
     }
 }
 
-class ClosingTheWindow : public ::testing::TestWithParam<const char*> {};
+class ClosingTheWindowTest : public ::testing::TestWithParam<const char*> {};
 
-TEST_P(ClosingTheWindow, EndsTheRunAtOnceWithSuccessAndNoMessage)
+TEST_P(ClosingTheWindowTest, EndsTheRunAtOnceWithSuccessAndNoMessage)
 {
     const ScratchFolder folder(std::string("close-") + GetParam());
     copyGameMedia(folder.path());
@@ -322,7 +322,7 @@ TEST_P(ClosingTheWindow, EndsTheRunAtOnceWithSuccessAndNoMessage)
     std::cout << "the program ended " << run.closeToExit->count() << " ms after the window closed\n";
 }
 
-INSTANTIATE_TEST_SUITE_P(InEveryPhase, ClosingTheWindow,
+INSTANTIATE_TEST_SUITE_P(InEveryPhase, ClosingTheWindowTest,
                          ::testing::Values("intro", "countdown", "reveal", "hide", "answering", "pause", "result"),
                          [](const auto& info) { return std::string(info.param); });
 

@@ -73,7 +73,7 @@ private:
     std::chrono::steady_clock::time_point m_origin;
 };
 
-TEST(QtTimerBank, ATimerStartedInAHandlerTicksOnlyAfterTheHandlerReturns)
+TEST(QtTimerBankTest, ATimerStartedInAHandlerTicksOnlyAfterTheHandlerReturns)
 {
     QtTimerBank timers;
     std::vector<Timer> ticks;
@@ -107,7 +107,7 @@ TEST(QtTimerBank, ATimerStartedInAHandlerTicksOnlyAfterTheHandlerReturns)
 
 // Qt merges the ticks of a timer that the thread could not deliver on time; the game clock would
 // then run slow on a busy machine. Every tick that fell due comes, in time order across timers.
-TEST(QtTimerBank, DeliversEveryTickThatFellDueWhileTheThreadWasBusyInTimeOrder)
+TEST(QtTimerBankTest, DeliversEveryTickThatFellDueWhileTheThreadWasBusyInTimeOrder)
 {
     StalledClock clock;
     QtTimerBank timers(clock.reader());
@@ -132,7 +132,7 @@ TEST(QtTimerBank, DeliversEveryTickThatFellDueWhileTheThreadWasBusyInTimeOrder)
 
 // A handler that takes long does not push the ticks after it back: the tenth tick of a 100 ms
 // timer falls due at 1000 ms however late the ones before it came.
-TEST(QtTimerBank, LateTicksDoNotShiftTheScheduleOfTheOnesAfterThem)
+TEST(QtTimerBankTest, LateTicksDoNotShiftTheScheduleOfTheOnesAfterThem)
 {
     StalledClock clock;
     QtTimerBank timers(clock.reader());
@@ -159,7 +159,7 @@ TEST(QtTimerBank, LateTicksDoNotShiftTheScheduleOfTheOnesAfterThem)
 
 // A handler stops or restarts timers whose ticks are owed: a stopped timer's owed ticks are
 // dropped, a restarted one counts from the moment it was set again.
-TEST(QtTimerBank, OwedTicksEndWithTheirTimer)
+TEST(QtTimerBankTest, OwedTicksEndWithTheirTimer)
 {
     StalledClock clock;
     QtTimerBank timers(clock.reader());
@@ -183,7 +183,7 @@ TEST(QtTimerBank, OwedTicksEndWithTheirTimer)
     timers.stopAll();
 }
 
-TEST(QtTimerBank, RefusesIntervalsATimerCannotTake)
+TEST(QtTimerBankTest, RefusesIntervalsATimerCannotTake)
 {
     QtTimerBank timers;
     EXPECT_THROW(timers.setInterval(Timer::Timer3, -1), std::invalid_argument);
