@@ -6,7 +6,7 @@
 #include "testsupport/GameInvariants.h"
 
 #include "core/ResultCoder.h"
-#include "testsupport/PassThroughResultCoder.h"
+#include "testsupport/RecordingResultCoders.h"
 #include "sim/ScriptReader.h"
 #include "sim/SimulatedGame.h"
 #include "sim/TraceSession.h"
@@ -53,7 +53,7 @@ std::optional<ScriptCommand> readChecked(std::string_view line)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     std::string_view input(reinterpret_cast<const char*>(data), size);
-    ResultCoderFactoryOf<PassThroughResultCoder> resultCoders;
+    test::RecordingResultCoders resultCoders;
     std::ostringstream trace;
     TraceSession session(trace, resultCoders);
     GameInvariants invariants;

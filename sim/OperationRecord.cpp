@@ -90,14 +90,11 @@ void OperationRecord::clear()
     m_texts.clear();
 }
 
-std::vector<std::string> OperationRecord::takeLines()
+std::vector<RecordedOperation> OperationRecord::take()
 {
-    std::vector<std::string> lines;
-    lines.reserve(m_stored.size());
-    for (std::size_t index = 0; index < m_stored.size(); ++index)
-        lines.push_back(traceText((*this)[index]));
+    std::vector<RecordedOperation> taken = operations();
     clear();
-    return lines;
+    return taken;
 }
 
 } // namespace brindova

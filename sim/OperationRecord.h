@@ -36,8 +36,8 @@ public:
     // Every operation recorded so far.
     std::vector<RecordedOperation> operations() const;
     void clear();
-    // The operations recorded so far as a trace writes them, and a clean slate.
-    std::vector<std::string> takeLines();
+    // Every operation recorded so far, and a clean slate.
+    std::vector<RecordedOperation> take();
 
 private:
     // Sixteen bytes: a game's record stays small enough to be reused from the heap game after

@@ -6,23 +6,19 @@
 #include "sim/OperationRecord.h"
 #include "sim/RecordingPlayers.h"
 #include "sim/RecordingWindow.h"
+#include "testsupport/FixedTimeOfDay.h"
 
 #include <benchmark/benchmark.h>
 
 namespace brindova {
 namespace {
 
-class FixedTimeOfDay : public TimeOfDay {
-public:
-    double secondsSinceMidnight() override { return 36000.25; }
-};
-
 void BM_question(benchmark::State& state)
 {
     OperationRecord record;
     RecordingWindow window(record);
     RecordingPlayers players(record);
-    FixedTimeOfDay timeOfDay;
+    test::FixedTimeOfDay timeOfDay;
     MixingRandomSource randomSource;
     GameRandom random(randomSource, timeOfDay);
     GameState game;

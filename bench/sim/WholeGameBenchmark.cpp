@@ -1,7 +1,7 @@
 // Whole simulated 90-second games per second: intro skipped, countdown, rounds answered by a
 // player who reads the keys (wins and losses), game over with the result code.
 #include "core/ResultCoder.h"
-#include "testsupport/PassThroughResultCoder.h"
+#include "testsupport/RecordingResultCoders.h"
 #include "sim/SimulatedGame.h"
 #include "testsupport/TestPlayer.h"
 #include "testsupport/WholeGames.h"
@@ -16,7 +16,7 @@ namespace {
 
 void BM_WholeGame(benchmark::State& state)
 {
-    ResultCoderFactoryOf<PassThroughResultCoder> resultCoders;
+    test::RecordingResultCoders resultCoders;
     const TestPlayer::Habits habits = answeringPlayer();
     std::int64_t rounds = 0;
     for (auto _ : state) {
@@ -35,7 +35,7 @@ BENCHMARK(BM_WholeGame)->Unit(benchmark::kMicrosecond);
 // of the trace formatted.
 void BM_WholeGameTraced(benchmark::State& state)
 {
-    ResultCoderFactoryOf<PassThroughResultCoder> resultCoders;
+    test::RecordingResultCoders resultCoders;
     const TestPlayer::Habits habits = answeringPlayer();
     NullBuffer nothing;
     std::ostream out(&nothing);

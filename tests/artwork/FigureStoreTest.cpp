@@ -2,6 +2,8 @@
 
 #include "core/InternalFault.h"
 #include "window/figures/FigureStore.h"
+#include "testsupport/Eventually.h"
+#include "testsupport/QtEventLoop.h"
 
 #include <QDir>
 #include <QImage>
@@ -198,7 +200,8 @@ TEST_F(FigureStoreTest, EventLoopPreparesEveryFrameAfterStartUp)
     const FigureStore fresh(2.0);
     EXPECT_FALSE(fresh.isComplete());
     EXPECT_EQ(fresh.answerIcon(4, 2.0).size(), QSize(72, 72));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return fresh.isComplete(); }, 20000));
+    ASSERT_TRUE(test::eventually("every frame prepared", [&] { return fresh.isComplete(); }, std::chrono::seconds(20),
+                                 test::turnTheEventLoop));
     for (const Density& density : densities)
         for (FigureCode code = 0; code < figureCodeCount; ++code)
             for (int f = 0; f < 6; ++f)

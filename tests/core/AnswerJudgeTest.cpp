@@ -41,11 +41,17 @@ TEST_F(AnswerJudgeTest, AStepAcceptsExactlyTheImagesItsKeyCharactersAllow)
             SCOPED_TRACE(std::string("key ") + c.shape + "/" + c.color + ", image " + std::to_string(image));
             // A two-step key, so a right first click does not end the round.
             setKeys(std::string{c.shape, '0'}, std::string{c.color, '0'});
-            harness.takeLines();
+            harness.take();
             judge.judge(image);
             const bool right = std::find(c.rightImages.begin(), c.rightImages.end(), image) != c.rightImages.end();
             EXPECT_EQ(harness.state.answerStep, right ? 1 : 0);
-            EXPECT_EQ(harness.takeLines().size(), right ? 1U : 5U);  // a reseed alone, or the lost round too
+            const std::vector<RecordedOperation> operations = harness.take();
+            ASSERT_FALSE(operations.empty());
+            EXPECT_EQ(operations.back(), recorded::reseed(FixedTimeOfDay::tenInTheMorning));
+            // A right click is followed by the reseed alone; a wrong one ends the round first.
+            EXPECT_EQ(operations.size(), right ? 1U : 5U);
+            EXPECT_EQ(operations.front(), right ? recorded::reseed(FixedTimeOfDay::tenInTheMorning)
+                                                : recorded::hide(Control::Frame1));
         }
     }
 }
@@ -54,7 +60,7 @@ TEST_F(AnswerJudgeTest, RightClickThatDoesNotCompleteTheKeyOnlyAdvancesAndReseed
 {
     setKeys("55", "21");
     judge.judge(8);
-    EXPECT_EQ(harness.takeLines(), std::vector<std::string>{"reseed 36000"});
+    EXPECT_EQ(harness.take(), std::vector<RecordedOperation>{recorded::reseed(FixedTimeOfDay::tenInTheMorning)});
     EXPECT_EQ(harness.state.answerStep, 1);
     EXPECT_EQ(harness.window.captionOf(Label::trueans), "0");
 }
@@ -66,11 +72,14 @@ TEST_F(AnswerJudgeTest, WrongClickEndsRoundAndArmsLongPause)
         setKeys("5555", "0123");
         for (int step = 1; step < wrongStep; ++step)
             judge.judge((step - 1) * 4);
-        harness.takeLines();
+        harness.take();
         judge.judge(5);  // green, where the key wants blue first and yellow last
-        const std::vector<std::string> expected{"hide Frame1", "play mp \"incorrect.mp3\"", "caption Label1 \"\"",
-                                                "interval Timer3 1000", "reseed 36000"};
-        EXPECT_EQ(harness.takeLines(), expected);
+        const std::vector<RecordedOperation> expected{
+            recorded::hide(Control::Frame1),       recorded::play(Player::mp, "incorrect.mp3"),
+            recorded::caption(Label::Label1, ""),  recorded::interval(Timer::Timer3, 1000),
+            recorded::reseed(FixedTimeOfDay::tenInTheMorning),
+        };
+        EXPECT_EQ(harness.take(), expected);
         EXPECT_EQ(harness.state.answerStep, 0);
         EXPECT_EQ(harness.window.captionOf(Label::trueans), "0");
     }
@@ -81,11 +90,12 @@ TEST_F(AnswerJudgeTest, CompletingClickRaisesTheScoreAndArmsShortPause)
     harness.window.presetCaption(Label::trueans, "9");
     setKeys("31", "55");
     judge.judge(3);
-    harness.takeLines();
+    harness.take();
     judge.judge(13);
-    EXPECT_EQ(harness.takeLines(),
-              (std::vector<std::string>{"caption trueans \"10\"", "hide Frame1", "play mp \"correct.mp3\"",
-                                        "caption Label1 \"\"", "interval Timer3 800", "reseed 36000"}));
+    EXPECT_EQ(harness.take(), (std::vector<RecordedOperation>{
+                                  recorded::caption(Label::trueans, "10"), recorded::hide(Control::Frame1),
+                                  recorded::play(Player::mp, "correct.mp3"), recorded::caption(Label::Label1, ""),
+                                  recorded::interval(Timer::Timer3, 800), recorded::reseed(FixedTimeOfDay::tenInTheMorning)}));
     EXPECT_EQ(harness.state.answerStep, 2) << "the completing click leaves the step at the key's length";
 }
 
@@ -109,13 +119,14 @@ TEST_F(AnswerJudgeTest, RoundAdvanceSetsTheFigureCountByRoundNumber)
         harness.random.feed({{4, 10}});
         for (int i = 0; i < 2 * count + count; ++i)
             harness.random.feed({{0, 4}});
-        harness.takeLines();
+        harness.take();
         judge.advanceRound();
         EXPECT_EQ(harness.state.roundNo, round);
         EXPECT_EQ(harness.state.figureCount, count);
-        const std::vector<std::string> lines = harness.takeLines();
-        EXPECT_EQ(lines.front(), "hide Frame1");
-        EXPECT_EQ(lines.back(), "interval Timer3 0") << "the pause stops itself after the new round is made";
+        const std::vector<RecordedOperation> operations = harness.take();
+        ASSERT_FALSE(operations.empty());
+        EXPECT_EQ(operations.front(), recorded::hide(Control::Frame1));
+        EXPECT_EQ(operations.back(), recorded::interval(Timer::Timer3, 0)) << "the pause stops itself after the new round is made";
     }
 }
 

@@ -25,23 +25,4 @@ void ScriptedRandom::reseed(float secondsSinceMidnight)
     m_record.addReseed(secondsSinceMidnight);
 }
 
-std::unique_ptr<ResultCoder> RecordingCoderFactory::create()
-{
-    class Coder : public ResultCoder {
-    public:
-        explicit Coder(RecordingCoderFactory& factory) : m_factory(factory) {}
-        std::string MakeCode(std::string text) override
-        {
-            if (m_factory.fail)
-                throw std::runtime_error("the result coder failed");
-            m_factory.texts.push_back(text);
-            return "code of " + text;
-        }
-
-    private:
-        RecordingCoderFactory& m_factory;
-    };
-    return std::make_unique<Coder>(*this);
-}
-
 } // namespace brindova::test

@@ -2,14 +2,13 @@
 
 #include "core/GameContext.h"
 #include "core/RandomSource.h"
-#include "core/ResultCoder.h"
-#include "core/TimeOfDay.h"
 #include "sim/OperationRecord.h"
 #include "sim/RecordingPlayers.h"
 #include "sim/RecordingWindow.h"
+#include "testsupport/FixedTimeOfDay.h"
+#include "testsupport/RecordingResultCoders.h"
 
 #include <deque>
-#include <string>
 #include <vector>
 
 namespace brindova::test {
@@ -30,33 +29,19 @@ private:
     std::deque<double> m_values;
 };
 
-class FixedTimeOfDay : public TimeOfDay {
-public:
-    double secondsSinceMidnight() override { return seconds; }
-    double seconds = 36000.0;
-};
-
-// Wraps the result text so a test can see what it was given; can be told to fail.
-class RecordingCoderFactory : public ResultCoderFactory {
-public:
-    std::unique_ptr<ResultCoder> create() override;
-    std::vector<std::string> texts;
-    bool fail = false;
-};
-
-// The recording window and players and the doubles above, with a game state and context for
-// testing one part of the core alone.
+// The recording window and players, the scripted draws, the tests' time of day and result coder,
+// with a game state and context for testing one part of the core alone.
 struct CoreHarness {
     GameContext context() { return {state, window, players, gameRandom}; }
-    // The operations recorded since the last call, as a trace writes them, and a clean slate.
-    std::vector<std::string> takeLines() { return record.takeLines(); }
+    // The operations recorded since the last call, and a clean slate.
+    std::vector<RecordedOperation> take() { return record.take(); }
 
     OperationRecord record;
     RecordingWindow window{record};
     RecordingPlayers players{record};
     ScriptedRandom random{record};
     FixedTimeOfDay timeOfDay;
-    RecordingCoderFactory coders;
+    RecordingResultCoders coders;
     GameState state;
     GameRandom gameRandom{random, timeOfDay};
 };

@@ -17,20 +17,19 @@ protected:
     }
 
     // Plays the reveal the way the timers would: each tick on the timer that is running.
-    std::vector<std::string> reveal()
+    std::vector<RecordedOperation> reveal()
     {
         harness.state.revealFrame = 0;
         int slot = 0;
-        std::vector<std::string> all;
+        std::vector<RecordedOperation> all;
         for (int tick = 0; tick < 6 * harness.state.figureCount; ++tick) {
             animation.revealTick(slot);
-            for (const RecordedOperation& operation : harness.record.operations()) {
-                all.push_back(traceText(operation));
+            for (const RecordedOperation& operation : harness.take()) {
+                all.push_back(operation);
                 const bool started = operation.kind == RecordedOperation::Kind::Interval && operation.number > 0;
                 if (started && timer1Slot(operation.timer()))
                     slot = *timer1Slot(operation.timer());
             }
-            harness.record.clear();
         }
         return all;
     }
@@ -42,21 +41,20 @@ protected:
 TEST_F(FigureAnimationTest, RevealOpensEachSlotFrameByFrameAndShowsTheButtonLast)
 {
     harness.state.figureCount = 4;
-    const std::vector<std::string> lines = reveal();
+    const std::vector<RecordedOperation> operations = reveal();
 
-    std::vector<std::string> expected;
+    std::vector<RecordedOperation> expected;
     const std::array<int, 4> arrays{1, 7, 16, 10};
     for (int slot = 0; slot < 4; ++slot) {
         for (int frame = 0; frame < 6; ++frame)
-            expected.push_back("picture figure(" + std::to_string(slot) + ") Picture" + std::to_string(arrays[slot]) +
-                               "(" + std::to_string(frame) + ")");
-        expected.push_back("interval Timer1(" + std::to_string(slot) + ") 0");
+            expected.push_back(recorded::picture(slot, arrays[slot], frame));
+        expected.push_back(recorded::interval(timer1(slot), 0));
         if (slot < 3)
-            expected.push_back("interval Timer1(" + std::to_string(slot + 1) + ") 30");
+            expected.push_back(recorded::interval(timer1(slot + 1), 30));
     }
-    expected.push_back("show Command1");
-    expected.push_back("show Label1");
-    EXPECT_EQ(lines, expected);
+    expected.push_back(recorded::show(Control::Command1));
+    expected.push_back(recorded::show(Control::Label1));
+    EXPECT_EQ(operations, expected);
     EXPECT_EQ(harness.state.revealFrame, 0);
 }
 
@@ -64,18 +62,19 @@ TEST_F(FigureAnimationTest, LastOfSixSlotsStartsNoFurtherTimer)
 {
     harness.state.figureCount = 6;
     harness.state.figures = {1, 2, 3, 4, 5, 6};
-    const std::vector<std::string> lines = reveal();
-    EXPECT_EQ(std::vector<std::string>(lines.end() - 4, lines.end()),
-              (std::vector<std::string>{"picture figure(5) Picture7(5)", "interval Timer1(5) 0", "show Command1",
-                                        "show Label1"}));
+    const std::vector<RecordedOperation> operations = reveal();
+    ASSERT_GE(operations.size(), 4U);
+    EXPECT_EQ(std::vector<RecordedOperation>(operations.end() - 4, operations.end()),
+              (std::vector<RecordedOperation>{recorded::picture(5, 7, 5), recorded::interval(timer1(5), 0),
+                                              recorded::show(Control::Command1), recorded::show(Control::Label1)}));
 }
 
 TEST_F(FigureAnimationTest, QuestionButtonShowsTheQuestionAndStartsTheHide)
 {
     animation.questionButtonClick();
-    EXPECT_EQ(harness.takeLines(), (std::vector<std::string>{"interval Timer2 25",
-                                                             "caption Label1 \"Цвета фигур по порядку\"",
-                                                             "hide Command1"}));
+    EXPECT_EQ(harness.take(), (std::vector<RecordedOperation>{recorded::interval(Timer::Timer2, 25),
+                                                               recorded::caption(Label::Label1, "Цвета фигур по порядку"),
+                                                               recorded::hide(Control::Command1)}));
     EXPECT_EQ(harness.state.hideFrame, 5);
 }
 
@@ -83,19 +82,18 @@ TEST_F(FigureAnimationTest, HideClosesAllFiguresTogetherThenShowsTheGridOnTheSix
 {
     harness.state.figureCount = 4;
     animation.questionButtonClick();
-    harness.takeLines();
+    harness.take();
     for (int frame = 5; frame >= 0; --frame) {
         animation.hideTick();
-        std::vector<std::string> expected;
+        std::vector<RecordedOperation> expected;
         const std::array<int, 4> arrays{1, 7, 16, 10};
         for (int slot = 0; slot < 4; ++slot)
-            expected.push_back("picture figure(" + std::to_string(slot) + ") Picture" + std::to_string(arrays[slot]) +
-                               "(" + std::to_string(frame) + ")");
+            expected.push_back(recorded::picture(slot, arrays[slot], frame));
         if (frame == 0) {
-            expected.push_back("interval Timer2 0");
-            expected.push_back("show Frame1");
+            expected.push_back(recorded::interval(Timer::Timer2, 0));
+            expected.push_back(recorded::show(Control::Frame1));
         }
-        EXPECT_EQ(harness.takeLines(), expected) << "frame " << frame;
+        EXPECT_EQ(harness.take(), expected) << "frame " << frame;
     }
 }
 
@@ -105,12 +103,8 @@ TEST_F(FigureAnimationTest, SlotThatHoldsNoFigureKeepsItsPicture)
     harness.state.hideFrame = 3;
     animation.hideTick();
     // See issue 22: each of the four figures gets its frame, once; slot 4 holds no code and is left alone.
-    std::vector<int> boxes;
-    for (const RecordedOperation& operation : harness.record.operations()) {
-        ASSERT_EQ(operation.kind, RecordedOperation::Kind::Picture) << operation;
-        boxes.push_back(operation.target);
-    }
-    EXPECT_EQ(boxes, (std::vector<int>{0, 1, 2, 3}));
+    EXPECT_EQ(harness.take(), (std::vector<RecordedOperation>{recorded::picture(0, 1, 3), recorded::picture(1, 7, 3),
+                                                               recorded::picture(2, 16, 3), recorded::picture(3, 10, 3)}));
 }
 
 TEST_F(FigureAnimationTest, SlotIndexOutsideTheRowIsAnInternalFault)

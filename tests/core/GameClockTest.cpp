@@ -27,15 +27,18 @@ TEST_F(GameClockTest, CountdownShowsFourThreeTwoOneAndStartsTheGameOnItsFourthTi
 {
     for (const char* expected : {"3", "2", "1"}) {
         clock.countdownTick();
-        EXPECT_EQ(harness.takeLines(), std::vector<std::string>{std::string("caption Label3 \"") + expected + "\""});
+        EXPECT_EQ(harness.take(), std::vector<RecordedOperation>{recorded::caption(Label::Label3, expected)});
     }
     scriptFirstRound();
     clock.countdownTick();
-    EXPECT_EQ(harness.takeLines(),
-              (std::vector<std::string>{"caption Label3 \"0\"", "hide Label3", "hide Frame1", "interval Timer1(0) 30",
-                                        "interval Timer4 0", "play mp2 \"heart.mp3\"", "repeat mp2 0",
-                                        "interval Timer5 1000", "show Shape1", "show Shape2", "show trueans",
-                                        "show Label2", "caption Label3 \"4\""}));
+    EXPECT_EQ(harness.take(), (std::vector<RecordedOperation>{
+                                  recorded::caption(Label::Label3, "0"), recorded::hide(Control::Label3),
+                                  recorded::hide(Control::Frame1), recorded::interval(timer1(0), 30),
+                                  recorded::interval(Timer::Timer4, 0), recorded::play(Player::mp2, "heart.mp3"),
+                                  recorded::repeat(Player::mp2, 0), recorded::interval(Timer::Timer5, 1000),
+                                  recorded::show(Control::Shape1), recorded::show(Control::Shape2),
+                                  recorded::show(Control::trueans), recorded::show(Control::Label2),
+                                  recorded::caption(Label::Label3, "4")}));
     EXPECT_EQ(harness.state.figureCount, 4);
     EXPECT_EQ(harness.state.roundNo, 1);
 }
@@ -47,11 +50,13 @@ TEST_F(GameClockTest, NinetiethClockTickEndsTheGameWithTheResultCode)
     for (int tick = 1; tick < 90; ++tick)
         clock.clockTick();
     EXPECT_EQ(harness.window.captionOf(Label::Label2), "1");
-    harness.takeLines();
+    harness.take();
     clock.clockTick();
-    EXPECT_EQ(harness.takeLines(),
-              (std::vector<std::string>{"caption Label2 \"0\"", "play mp \"timeout.mp3\"", "stop mp2", "interval Timer5 0",
-                                        "text Text1 \"code of p: 5 7\"", "show Frame3", "show Text1", "hide Label4"}));
+    EXPECT_EQ(harness.take(), (std::vector<RecordedOperation>{
+                                  recorded::caption(Label::Label2, "0"), recorded::play(Player::mp, "timeout.mp3"),
+                                  recorded::stop(Player::mp2), recorded::interval(Timer::Timer5, 0),
+                                  recorded::text(RecordingResultCoders::codeOf("p: 5 7")), recorded::show(Control::Frame3),
+                                  recorded::show(Control::Text1), recorded::hide(Control::Label4)}));
     EXPECT_EQ(harness.coders.texts, std::vector<std::string>{"p: 5 7"});
 }
 
@@ -73,10 +78,11 @@ TEST_F(GameClockTest, ResultTextJoinsScoreCaptionAndRoundNumber)
 TEST_F(GameClockTest, FailingCoderAbandonsGameOverBeforeThePanel)
 {
     harness.window.presetCaption(Label::Label2, "1");
-    harness.coders.fail = true;
+    harness.coders.outOfOrder = true;
     EXPECT_THROW(clock.clockTick(), std::runtime_error);
-    EXPECT_EQ(harness.takeLines(), (std::vector<std::string>{"caption Label2 \"0\"", "play mp \"timeout.mp3\"",
-                                                             "stop mp2", "interval Timer5 0"}));
+    EXPECT_EQ(harness.take(), (std::vector<RecordedOperation>{
+                                  recorded::caption(Label::Label2, "0"), recorded::play(Player::mp, "timeout.mp3"),
+                                  recorded::stop(Player::mp2), recorded::interval(Timer::Timer5, 0)}));
 }
 
 TEST_F(GameClockTest, CaptionThatIsNotANumberIsAnInternalFault)

@@ -17,7 +17,7 @@ public:
     double value = 0.0;
 };
 
-TEST(GameRandom, PicksStayBelowTheirBoundAtTheEdgesOfTheUnitInterval)
+TEST(GameRandomTest, PicksStayBelowTheirBoundAtTheEdgesOfTheUnitInterval)
 {
     EdgeSource source;
     FixedTimeOfDay timeOfDay;
@@ -34,7 +34,7 @@ TEST(GameRandom, PicksStayBelowTheirBoundAtTheEdgesOfTheUnitInterval)
     EXPECT_THROW(random.pickRandom(0), InternalFault);
 }
 
-TEST(GameRandom, PicksCoverEveryValueEvenly)
+TEST(GameRandomTest, PicksCoverEveryValueEvenly)
 {
     MixingRandomSource source(7);
     FixedTimeOfDay timeOfDay;
@@ -47,7 +47,7 @@ TEST(GameRandom, PicksCoverEveryValueEvenly)
         EXPECT_NEAR(count, draws / 16, draws / 16 / 10);
 }
 
-TEST(MixingRandomSource, TwoReseedsAtTheSameTimeOfDayStillGiveDifferentDraws)
+TEST(MixingRandomSourceTest, TwoReseedsAtTheSameTimeOfDayStillGiveDifferentDraws)
 {
     MixingRandomSource source;
     source.reseed(36000.5f);
@@ -57,7 +57,7 @@ TEST(MixingRandomSource, TwoReseedsAtTheSameTimeOfDayStillGiveDifferentDraws)
     EXPECT_NE(first, second);
 }
 
-TEST(MixingRandomSource, ReseedMixesTheTimeOfDayIn)
+TEST(MixingRandomSourceTest, ReseedMixesTheTimeOfDayIn)
 {
     MixingRandomSource a;
     MixingRandomSource b;
@@ -66,7 +66,7 @@ TEST(MixingRandomSource, ReseedMixesTheTimeOfDayIn)
     EXPECT_NE(a.nextUniform(), b.nextUniform());
 }
 
-TEST(GameRandom, ReseedPassesTheTimeOfDayAsSinglePrecision)
+TEST(GameRandomTest, ReseedPassesTheTimeOfDayAsSinglePrecision)
 {
     class Capture : public RandomSource {
     public:

@@ -8,7 +8,7 @@ namespace brindova::test {
 namespace {
 
 // The game's random sequence must stay the standard engine's: a trace recorded once must replay.
-TEST(MersenneTwister64, DrawsWhatTheStandardEngineDrawsAcrossRoundsAndReseeds)
+TEST(MersenneTwister64Test, DrawsWhatTheStandardEngineDrawsAcrossRoundsAndReseeds)
 {
     struct Case {
         std::uint64_t seed;

@@ -13,7 +13,7 @@
 namespace brindova {
 namespace {
 
-TEST(PortableNumbers, ShortestFixedWritesTheKnownTexts)
+TEST(PortableNumbersTest, ShortestFixedWritesTheKnownTexts)
 {
     struct Case {
         double value;
@@ -37,7 +37,7 @@ TEST(PortableNumbers, ShortestFixedWritesTheKnownTexts)
     EXPECT_EQ(portable::shortestFixed(-4482702720347123744768.0), "-4482702720347123744768");
 }
 
-TEST(PortableNumbers, ReadFixedTakesOnlyAWholeNumberInFixedNotation)
+TEST(PortableNumbersTest, ReadFixedTakesOnlyAWholeNumberInFixedNotation)
 {
     struct Case {
         std::string text;
@@ -58,7 +58,7 @@ TEST(PortableNumbers, ReadFixedTakesOnlyAWholeNumberInFixedNotation)
 
 #if !BRINDOVA_PORTABLE_NUMBERS
 // Where the standard library has them, the portable forms must agree with it on every number.
-TEST(PortableNumbers, AgreeWithTheStandardLibraryOnRandomNumbers)
+TEST(PortableNumbersTest, AgreeWithTheStandardLibraryOnRandomNumbers)
 {
     std::mt19937_64 engine(2026);
     std::uniform_real_distribution<double> timeOfDay(0, 86400);

@@ -43,7 +43,7 @@ void generate(CoreHarness& harness, int figureCount, int questionType, const std
     EXPECT_TRUE(harness.random.exhausted()) << "question() drew fewer values than scripted";
 }
 
-TEST(RoundGenerator, WorkedExamplesComeOutExactly)
+TEST(RoundGeneratorTest, WorkedExamplesComeOutExactly)
 {
     const std::vector<WorkedExample> examples{
         {4, 2, {9, 2, 14, 7}, {{2, 4}, {3, 4}, {1, 4}, {2, 4}, {0, 4}, {1, 4}, {0, 4}},
@@ -70,14 +70,13 @@ TEST(RoundGenerator, WorkedExamplesComeOutExactly)
     }
 }
 
-TEST(RoundGenerator, HidesTheGridFirstAndStartsTheRevealLast)
+TEST(RoundGeneratorTest, HidesTheGridFirstAndStartsTheRevealLast)
 {
     CoreHarness harness;
     harness.state.answerStep = 3;
     harness.state.revealFrame = 4;
     generate(harness, 4, 4, {0, 1, 2, 3}, {{0, 4}, {1, 4}, {2, 4}, {3, 4}, {0, 4}, {0, 4}, {1, 4}, {1, 4}});
-    const std::vector<std::string> lines = harness.takeLines();
-    EXPECT_EQ(lines, (std::vector<std::string>{"hide Frame1", "interval Timer1(0) 30"}));
+    EXPECT_EQ(harness.take(), (std::vector<RecordedOperation>{recorded::hide(Control::Frame1), recorded::interval(timer1(0), 30)}));
     EXPECT_EQ(harness.state.answerStep, 0);
     EXPECT_EQ(harness.state.revealFrame, 0);
     EXPECT_EQ(harness.state.colorKey, "1301");
@@ -86,20 +85,22 @@ TEST(RoundGenerator, HidesTheGridFirstAndStartsTheRevealLast)
 
 // Every position draw of the two-position types is preceded by a reseed, repeated ones too;
 // the one position of type 1 and the draws of the other types are not.
-TEST(RoundGenerator, ReseedsBeforeEveryPositionDrawOfTheTwoPositionTypes)
+TEST(RoundGeneratorTest, ReseedsBeforeEveryPositionDrawOfTheTwoPositionTypes)
 {
     for (int type : {0, 2, 3, 6, 7}) {
         SCOPED_TRACE("type " + std::to_string(type));
         CoreHarness harness;
         generate(harness, 4, type, {0, 0, 0, 0}, {{1, 4}, {0, 4}, {0, 4}, {1, 4}, {1, 4}, {3, 4}, {2, 4}, {2, 4}});
-        const std::vector<std::string> lines = harness.takeLines();
-        EXPECT_EQ(std::count(lines.begin(), lines.end(), "reseed 36000"), 4);
-        EXPECT_EQ(lines.front(), "hide Frame1");
-        EXPECT_EQ(lines.at(1), "reseed 36000");
+        const std::vector<RecordedOperation> operations = harness.take();
+        const RecordedOperation reseed = recorded::reseed(FixedTimeOfDay::tenInTheMorning);
+        EXPECT_EQ(std::count(operations.begin(), operations.end(), reseed), 4);
+        ASSERT_GE(operations.size(), 2U);
+        EXPECT_EQ(operations.front(), recorded::hide(Control::Frame1));
+        EXPECT_EQ(operations.at(1), reseed);
     }
 }
 
-TEST(RoundGenerator, LastPositionOfSixFiguresNamesTheSixth)
+TEST(RoundGeneratorTest, LastPositionOfSixFiguresNamesTheSixth)
 {
     CoreHarness harness;
     generate(harness, 6, 1, {0, 0, 0, 0, 0, 0}, {{5, 6}, {3, 4}, {2, 4}});
@@ -109,7 +110,7 @@ TEST(RoundGenerator, LastPositionOfSixFiguresNamesTheSixth)
     EXPECT_EQ(harness.state.colorKey, "2");
 }
 
-TEST(RoundGenerator, OrdinalWordsTakeTheFormOfTheirQuestion)
+TEST(RoundGeneratorTest, OrdinalWordsTakeTheFormOfTheirQuestion)
 {
     struct Case {
         int type;
@@ -133,7 +134,7 @@ TEST(RoundGenerator, OrdinalWordsTakeTheFormOfTheirQuestion)
     }
 }
 
-TEST(RoundGenerator, TypeSevenAsksTheShapeOfTheFirstAndTheColourOfTheSecond)
+TEST(RoundGeneratorTest, TypeSevenAsksTheShapeOfTheFirstAndTheColourOfTheSecond)
 {
     CoreHarness harness;
     generate(harness, 4, 7, {0, 0, 0, 0}, {{3, 4}, {2, 4}, {1, 4}, {1, 4}, {0, 4}, {3, 4}});
@@ -144,7 +145,7 @@ TEST(RoundGenerator, TypeSevenAsksTheShapeOfTheFirstAndTheColourOfTheSecond)
 }
 
 // Rounds drawn from the real random source always keep the promises the answer judge relies on.
-TEST(RoundGeneratorProperties, EveryRoundHasAnswerableKeysAndDistinctPositions)
+TEST(RoundGeneratorPropertiesTest, EveryRoundHasAnswerableKeysAndDistinctPositions)
 {
     CoreHarness harness;
     MixingRandomSource source(2024);

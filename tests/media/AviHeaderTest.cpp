@@ -2,7 +2,8 @@
 #include "media/AviHeader.h"
 
 #include "HostileIntro.h"
-#include "TemporaryFolder.h"
+#include "GameMediaFiles.h"
+#include "testsupport/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -13,10 +14,10 @@ namespace {
 
 using namespace std::chrono_literals;
 using test::HostileIntro;
-using test::TemporaryFolder;
+using test::ScratchFolder;
 using test::gameMediaFile;
 
-TEST(AviHeader, TheIntrosHeaderStatesItsLengthAndFrameSize)
+TEST(AviHeaderTest, TheIntrosHeaderStatesItsLengthAndFrameSize)
 {
     const auto header = readAviMainHeader(gameMediaFile("intro.avi"));
     ASSERT_TRUE(header);
@@ -26,7 +27,7 @@ TEST(AviHeader, TheIntrosHeaderStatesItsLengthAndFrameSize)
 }
 
 // See issue 21.
-TEST(AviHeader, AHeaderThatHasLostItsFrameTimeIsTakenAtTwentyFiveFramesASecond)
+TEST(AviHeaderTest, AHeaderThatHasLostItsFrameTimeIsTakenAtTwentyFiveFramesASecond)
 {
     HostileIntro intro(gameMediaFile("intro.avi"));
     intro.mainHeaderFrameTime(0).claimMainHeaderFrameSize(30000, 30000);
@@ -40,7 +41,7 @@ TEST(AviHeader, AHeaderThatHasLostItsFrameTimeIsTakenAtTwentyFiveFramesASecond)
 // See issue 21. The decoder sizes its frames by the video stream's format, so a frame size claimed
 // there alone is as good as claimed; the frame is the largest any header claims, a top-down
 // height (stored negative) by its size, and a file cut before its stream lists by its main header.
-TEST(AviHeader, TheFrameIsTheLargestAnyHeaderClaims)
+TEST(AviHeaderTest, TheFrameIsTheLargestAnyHeaderClaims)
 {
     const std::string intro = HostileIntro(gameMediaFile("intro.avi")).bytes();
     const std::size_t streamFormat = intro.find("strf");
@@ -64,14 +65,14 @@ TEST(AviHeader, TheFrameIsTheLargestAnyHeaderClaims)
         EXPECT_EQ(header->width, c.width);
         EXPECT_EQ(header->height, c.height);
     }
-    const TemporaryFolder folder;
+    const ScratchFolder folder;
     HostileIntro(gameMediaFile("intro.avi")).claimStreamFrameSize(30000, 30000).writeTo(folder.path() / "intro.avi");
     const auto header = readAviMainHeader(folder.path() / "intro.avi");
     ASSERT_TRUE(header);
     EXPECT_EQ(header->width, 30000u) << "the file is read far enough for its stream lists";
 }
 
-TEST(AviHeader, AnythingElseStatesNothing)
+TEST(AviHeaderTest, AnythingElseStatesNothing)
 {
     const std::string intro = HostileIntro(gameMediaFile("intro.avi")).bytes();
     std::string otherChunkFirst = intro;
@@ -90,9 +91,9 @@ TEST(AviHeader, AnythingElseStatesNothing)
 }
 
 // A FIFO is not waited on: the call returns at once without a writer.
-TEST(AviHeader, OnlyARegularFileIsRead)
+TEST(AviHeaderTest, OnlyARegularFileIsRead)
 {
-    const TemporaryFolder folder;
+    const ScratchFolder folder;
     ASSERT_EQ(mkfifo((folder.path() / "intro.avi").c_str(), 0600), 0);
     EXPECT_FALSE(readAviMainHeader(folder.path() / "intro.avi"));
     EXPECT_FALSE(readAviMainHeader(folder.path()));

@@ -8,8 +8,13 @@
 #include "sim/RecordingPlayers.h"
 #include "sim/RecordingWindow.h"
 
+#include "GameMediaFiles.h"
 #include "QtTestApplication.h"
-#include "TemporaryFolder.h"
+#include "testsupport/Eventually.h"
+#include "testsupport/FixedTimeOfDay.h"
+#include "testsupport/QtEventLoop.h"
+#include "testsupport/RecordingResultCoders.h"
+#include "testsupport/ScratchFolder.h"
 
 #include <QMediaPlayer>
 
@@ -23,10 +28,11 @@ namespace brindova {
 namespace {
 
 using namespace std::chrono_literals;
-using test::TemporaryFolder;
+using test::ScratchFolder;
+using test::eventually;
 using test::gameMediaFile;
 using test::runEventsFor;
-using test::waitUntil;
+using test::turnTheEventLoop;
 
 class SeededRandom : public RandomSource {
 public:
@@ -35,16 +41,6 @@ public:
 
 private:
     std::mt19937 m_engine{7};
-};
-
-class NoonClock : public TimeOfDay {
-public:
-    double secondsSinceMidnight() override { return 43200.5; }
-};
-
-class EchoCoder : public ResultCoder {
-public:
-    std::string MakeCode(std::string text) override { return "code of " + text; }
 };
 
 // One game: the core, the real players on a folder of the test's own, and one record of the
@@ -61,12 +57,12 @@ public:
     }
 
     std::size_t recorded() const { return record.size(); }
-    std::vector<std::string> linesFrom(std::size_t first) const
+    std::vector<RecordedOperation> operationsFrom(std::size_t first) const
     {
-        std::vector<std::string> lines;
+        std::vector<RecordedOperation> operations;
         for (std::size_t index = first; index < record.size(); ++index)
-            lines.push_back(traceText(record[index]));
-        return lines;
+            operations.push_back(record[index]);
+        return operations;
     }
     bool countdownStarted() const
     {
@@ -79,32 +75,33 @@ public:
     RecordingWindow window{record};
     QtMediaHost host;
     RecordingPlayers players;
-    ResultCoderFactoryOf<EchoCoder> coders;
-    NoonClock clock;
+    test::RecordingResultCoders coders;
+    test::FixedTimeOfDay clock;
     SeededRandom random;
     GameCore core;
 };
 
-const std::vector<std::string> endOfIntro{
-    "hide MediaPlayer1",              "hide Frame3",               "stop MediaPlayer1",
-    "filename MediaPlayer1 \"\"",     "play mp \"start.mp3\"",     "interval Timer4 1000",
+const std::vector<RecordedOperation> endOfIntro{
+    recorded::hide(Control::MediaPlayer1),   recorded::hide(Control::Frame3),
+    recorded::stop(Player::MediaPlayer1),    recorded::fileName(Player::MediaPlayer1, ""),
+    recorded::play(Player::mp, "start.mp3"), recorded::interval(Timer::Timer4, 1000),
 };
 
 TEST(GameWithRealPlayersTest, MissingIntroVideoStillLeadsToTheCountdown)
 {
-    TemporaryFolder empty;
+    const ScratchFolder empty("media");
     Game game(empty.path());
     game.core.load();
     const std::size_t afterLoad = game.recorded();
 
-    ASSERT_TRUE(waitUntil([&] { return game.countdownStarted(); }, 3s));
+    ASSERT_TRUE(eventually("the countdown", [&] { return game.countdownStarted(); }, 3s, turnTheEventLoop));
     runEventsFor(300ms);
-    EXPECT_EQ(game.linesFrom(afterLoad), endOfIntro);
+    EXPECT_EQ(game.operationsFrom(afterLoad), endOfIntro);
 }
 
 TEST(GameWithRealPlayersTest, SkipInTheFirstMomentAndTheVideosOwnEndHaveTheSameEffect)
 {
-    TemporaryFolder folder;
+    const ScratchFolder folder("media");
     for (const std::string name : {"intro.avi", "start.mp3"})
         folder.copyIn(gameMediaFile(name), name);
 
@@ -119,17 +116,18 @@ TEST(GameWithRealPlayersTest, SkipInTheFirstMomentAndTheVideosOwnEndHaveTheSameE
     Game watched(folder.path());
     watched.core.load();
     const std::size_t watchedAfterLoad = watched.recorded();
-    ASSERT_TRUE(waitUntil([&] { return watched.countdownStarted(); }, 15s));
+    ASSERT_TRUE(eventually("the countdown after the intro", [&] { return watched.countdownStarted(); }, 15s,
+                           turnTheEventLoop));
     runEventsFor(500ms);
 
-    EXPECT_EQ(skipped.linesFrom(skippedAfterLoad), endOfIntro) << "and no end of the video follows";
-    EXPECT_EQ(watched.linesFrom(watchedAfterLoad), endOfIntro);
+    EXPECT_EQ(skipped.operationsFrom(skippedAfterLoad), endOfIntro) << "and no end of the video follows";
+    EXPECT_EQ(watched.operationsFrom(watchedAfterLoad), endOfIntro);
     EXPECT_EQ(skipped.warnings.str().find("intro.avi"), std::string::npos) << skipped.warnings.str();
 }
 
 TEST(GameWithRealPlayersTest, HeartbeatLoopsFromGameStartUntilGameOverAndStopsThere)
 {
-    TemporaryFolder folder;
+    const ScratchFolder folder("media");
     for (const std::string name : {"heart.mp3", "timeout.mp3", "start.mp3"})
         folder.copyIn(gameMediaFile(name), name);
     Game game(folder.path());
@@ -151,13 +149,15 @@ TEST(GameWithRealPlayersTest, HeartbeatLoopsFromGameStartUntilGameOverAndStopsTh
 
     EXPECT_FALSE(game.host.mixer().isSounding(Player::mp2));
     EXPECT_TRUE(game.host.mixer().isSounding(Player::mp));
-    const std::vector<std::string> lines = game.linesFrom(0);
-    const auto heart = std::find(lines.begin(), lines.end(), "play mp2 \"heart.mp3\"");
-    ASSERT_NE(heart, lines.end());
-    EXPECT_EQ(*std::next(heart), "repeat mp2 0");
-    const auto timeout = std::find(lines.begin(), lines.end(), "play mp \"timeout.mp3\"");
-    ASSERT_NE(timeout, lines.end());
-    EXPECT_EQ(*std::next(timeout), "stop mp2");
+    const std::vector<RecordedOperation> operations = game.operationsFrom(0);
+    const auto heart = std::find(operations.begin(), operations.end(), recorded::play(Player::mp2, "heart.mp3"));
+    ASSERT_NE(heart, operations.end());
+    ASSERT_NE(std::next(heart), operations.end());
+    EXPECT_EQ(*std::next(heart), recorded::repeat(Player::mp2, 0));
+    const auto timeout = std::find(operations.begin(), operations.end(), recorded::play(Player::mp, "timeout.mp3"));
+    ASSERT_NE(timeout, operations.end());
+    ASSERT_NE(std::next(timeout), operations.end());
+    EXPECT_EQ(*std::next(timeout), recorded::stop(Player::mp2));
 }
 
 } // namespace

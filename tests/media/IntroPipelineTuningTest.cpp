@@ -49,7 +49,7 @@ Added add(const char* binName, const char* factory, const char* property)
     return added;
 }
 
-TEST(IntroPipelineTuning, TheVideoQueuesHoldAFewFramesAndTheSoundSinkWritesLongerPieces)
+TEST(IntroPipelineTuningTest, TheVideoQueuesHoldAFewFramesAndTheSoundSinkWritesLongerPieces)
 {
     tuneIntroPipeline();
     struct Case {

@@ -9,7 +9,7 @@ namespace {
 using namespace std::chrono_literals;
 using Clock = IntroWatchdog::Clock;
 
-TEST(IntroWatchdog, VideoThatShowsNothingNewForTheStallLimitIsEnded)
+TEST(IntroWatchdogTest, VideoThatShowsNothingNewForTheStallLimitIsEnded)
 {
     IntroWatchdog watchdog(4000ms, 5000ms);
     watchdog.start(Clock(1000));
@@ -23,7 +23,7 @@ TEST(IntroWatchdog, VideoThatShowsNothingNewForTheStallLimitIsEnded)
     EXPECT_NE(watchdog.fault(Clock(8500))->find("4000 ms"), std::string::npos) << *watchdog.fault(Clock(8500));
 }
 
-TEST(IntroWatchdog, VideoThatPlaysFarPastItsLengthIsEnded)
+TEST(IntroWatchdogTest, VideoThatPlaysFarPastItsLengthIsEnded)
 {
     struct Case {
         const char* name;
@@ -53,7 +53,7 @@ TEST(IntroWatchdog, VideoThatPlaysFarPastItsLengthIsEnded)
 
 // See issue 21. A header that has lost its frame rate has the player stretch 96 frames over 96 s,
 // one new frame a second: progress all the same, so only the length the file states ends it.
-TEST(IntroWatchdog, TheShorterOfThePlayersAndTheStatedLengthCounts)
+TEST(IntroWatchdogTest, TheShorterOfThePlayersAndTheStatedLengthCounts)
 {
     struct Case {
         const char* name;
@@ -83,7 +83,7 @@ TEST(IntroWatchdog, TheShorterOfThePlayersAndTheStatedLengthCounts)
     }
 }
 
-TEST(IntroWatchdog, LengthNotKnownYetIsNoOverrunAndANewStartForgetsTheOldOne)
+TEST(IntroWatchdogTest, LengthNotKnownYetIsNoOverrunAndANewStartForgetsTheOldOne)
 {
     IntroWatchdog watchdog(4000ms, 5000ms);
     watchdog.start(Clock(0));

@@ -1,6 +1,6 @@
 #include "media/MediaFileLocator.h"
 
-#include "TemporaryFolder.h"
+#include "testsupport/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -11,12 +11,12 @@
 namespace brindova {
 namespace {
 
-using test::TemporaryFolder;
+using test::ScratchFolder;
 
 // An installed game: <prefix>/bin/brindova and <prefix>/share/brindova/.
-class InstalledGame : public ::testing::Test {
+class InstalledGameTest : public ::testing::Test {
 protected:
-    TemporaryFolder prefix;
+    ScratchFolder prefix;
     std::filesystem::path bin = prefix.path() / "bin";
     std::filesystem::path data = prefix.path() / "share" / "brindova";
     MediaFileLocator locator = MediaFileLocator::forExecutableIn(bin);
@@ -28,28 +28,28 @@ protected:
     }
 };
 
-TEST_F(InstalledGame, FileBesideTheExecutableComesBeforeTheDataFolder)
+TEST_F(InstalledGameTest, FileBesideTheExecutableComesBeforeTheDataFolder)
 {
     prefix.write("bin/heart.mp3", "beside");
     prefix.write("share/brindova/heart.mp3", "installed");
     EXPECT_EQ(locator.locate("heart.mp3"), (bin / "heart.mp3").lexically_normal());
 }
 
-TEST_F(InstalledGame, FileOnlyInTheDataFolderIsFoundThere)
+TEST_F(InstalledGameTest, FileOnlyInTheDataFolderIsFoundThere)
 {
     prefix.write("share/brindova/heart.mp3", "installed");
     EXPECT_EQ(locator.locate("heart.mp3"), (data / "heart.mp3").lexically_normal());
 }
 
-TEST_F(InstalledGame, FileInNeitherFolderIsNotFound)
+TEST_F(InstalledGameTest, FileInNeitherFolderIsNotFound)
 {
     EXPECT_EQ(locator.locate("heart.mp3"), std::nullopt);
 }
 
 // The game plays the same wherever it is started from.
-TEST_F(InstalledGame, CurrentDirectoryIsNeverSearched)
+TEST_F(InstalledGameTest, CurrentDirectoryIsNeverSearched)
 {
-    TemporaryFolder elsewhere;
+    ScratchFolder elsewhere;
     elsewhere.write("heart.mp3", "stray");
     const auto previous = std::filesystem::current_path();
     std::filesystem::current_path(elsewhere.path());
@@ -61,7 +61,7 @@ TEST_F(InstalledGame, CurrentDirectoryIsNeverSearched)
     EXPECT_EQ(foundWithRelativeFolder, std::nullopt);
 }
 
-TEST_F(InstalledGame, NamesThatAreNotBareFindNothing)
+TEST_F(InstalledGameTest, NamesThatAreNotBareFindNothing)
 {
     prefix.write("share/brindova/heart.mp3", "installed");
     prefix.write("bin/sub/heart.mp3", "nested");
@@ -73,7 +73,7 @@ TEST_F(InstalledGame, NamesThatAreNotBareFindNothing)
     }
 }
 
-TEST_F(InstalledGame, FolderOfTheSameNameIsNotAFile)
+TEST_F(InstalledGameTest, FolderOfTheSameNameIsNotAFile)
 {
     std::filesystem::create_directories(bin / "intro.avi");
     prefix.write("share/brindova/intro.avi", "installed");
@@ -81,7 +81,7 @@ TEST_F(InstalledGame, FolderOfTheSameNameIsNotAFile)
 }
 
 // See issue 21. What is found in place of a file is named, never taken for a missing file.
-TEST_F(InstalledGame, WhatIsFoundInPlaceOfAFileIsNamed)
+TEST_F(InstalledGameTest, WhatIsFoundInPlaceOfAFileIsNamed)
 {
     struct Case {
         const char* name;

@@ -6,8 +6,10 @@
 #include "media/VideoSurface.h"
 
 #include "HostileIntro.h"
+#include "GameMediaFiles.h"
 #include "QtTestApplication.h"
-#include "TemporaryFolder.h"
+#include "testsupport/Eventually.h"
+#include "testsupport/ScratchFolder.h"
 #include "WarningLines.h"
 
 #include <QMediaPlayer>
@@ -33,16 +35,17 @@ namespace {
 
 using namespace std::chrono_literals;
 using test::HostileIntro;
-using test::TemporaryFolder;
+using test::ScratchFolder;
 using test::gameMediaFile;
 using test::linesNaming;
+using test::eventually;
 using test::runEventsFor;
-using test::waitUntil;
+using test::turnTheEventLoop;
 
 // The players of a game whose files lie in a folder of the test's own.
 class QtMediaHostTest : public ::testing::Test {
 protected:
-    TemporaryFolder folder;
+    ScratchFolder folder;
     std::ostringstream warnings;
     std::unique_ptr<QtMediaHost> host;
     int endsOfStream = 0;
@@ -91,7 +94,7 @@ TEST_F(QtMediaHostTest, MissingIntroVideoEndsTheIntroOnceTheLoadHandlerHasReturn
     players().openAndPlay(Player::MediaPlayer1, "intro.avi");
     EXPECT_EQ(endsOfStream, 0) << "reported from inside the call that opened it";
 
-    EXPECT_TRUE(waitUntil([&] { return endsOfStream > 0; }, 2s));
+    EXPECT_TRUE(eventually("the end of the intro", [&] { return endsOfStream > 0; }, 2s, turnTheEventLoop));
     runEventsFor(300ms);
     EXPECT_EQ(endsOfStream, 1);
     EXPECT_EQ(linesNaming(warnings.str(), "intro.avi"), 1) << warnings.str();
@@ -103,7 +106,7 @@ TEST_F(QtMediaHostTest, CorruptIntroVideoEndsTheIntro)
     makeHost();
     players().openAndPlay(Player::MediaPlayer1, "intro.avi");
 
-    EXPECT_TRUE(waitUntil([&] { return endsOfStream > 0; }, 10s));
+    EXPECT_TRUE(eventually("the end of the intro", [&] { return endsOfStream > 0; }, 10s, turnTheEventLoop));
     runEventsFor(300ms);
     EXPECT_EQ(endsOfStream, 1);
     EXPECT_EQ(linesNaming(warnings.str(), "intro.avi"), 1) << warnings.str();
@@ -133,9 +136,9 @@ TEST_F(QtMediaHostTest, IntroVideoShowsItsFramesAndReportsItsEndOnce)
     window.show();
 
     players().openAndPlay(Player::MediaPlayer1, "intro.avi");
-    EXPECT_TRUE(waitUntil([&] { return frameShown; }, 5s));
+    EXPECT_TRUE(eventually("the intro's first frame", [&] { return frameShown; }, 5s, turnTheEventLoop));
     EXPECT_EQ(endsOfStream, 0);
-    EXPECT_TRUE(waitUntil([&] { return endsOfStream > 0; }, 15s));
+    EXPECT_TRUE(eventually("the end of the intro", [&] { return endsOfStream > 0; }, 15s, turnTheEventLoop));
     runEventsFor(500ms);
     EXPECT_EQ(endsOfStream, 1);
     EXPECT_TRUE(surface->testAttribute(Qt::WA_TransparentForMouseEvents));
@@ -151,7 +154,7 @@ TEST_F(QtMediaHostTest, TheIntroFramesPassThroughTwoQueuesOfAFewFramesEach)
     makeHost();
     const auto window = makeWindow();
     players().openAndPlay(Player::MediaPlayer1, "intro.avi");
-    ASSERT_TRUE(waitUntil([&] { return host->video().surface()->showsFrame(); }, 5s));
+    ASSERT_TRUE(eventually("a frame on the surface", [&] { return host->video().surface()->showsFrame(); }, 5s, turnTheEventLoop));
     // One in the surface's sink, one in the player's video output.
     EXPECT_EQ(introPipelineTunings().videoQueues - before, 2);
 }
@@ -168,7 +171,7 @@ TEST_F(QtMediaHostTest, ClosingTheWindowDuringTheIntroCutsTheSurfaceOffFromItsFr
     bool frameShown = false;
     surface->setFirstFrameObserver([&] { frameShown = true; });
     players().openAndPlay(Player::MediaPlayer1, "intro.avi");
-    ASSERT_TRUE(waitUntil([&] { return frameShown; }, 5s));
+    ASSERT_TRUE(eventually("the intro's first frame", [&] { return frameShown; }, 5s, turnTheEventLoop));
 
     QVideoSink* sink = surface->videoSink();
     bool surfaceStillWired = false;
@@ -180,7 +183,7 @@ TEST_F(QtMediaHostTest, ClosingTheWindowDuringTheIntroCutsTheSurfaceOffFromItsFr
 
     EXPECT_FALSE(surfaceStillWired) << "the sink still reaches the surface's members after they went";
     EXPECT_EQ(host->video().surface(), nullptr);
-    EXPECT_TRUE(waitUntil([&] { return endsOfStream > 0; }, 15s)) << "the intro plays on without its surface";
+    EXPECT_TRUE(eventually("the end of the intro", [&] { return endsOfStream > 0; }, 15s, turnTheEventLoop)) << "the intro plays on without its surface";
 }
 
 // Once the intro has ended, nothing of the video stays: no player, no frame on the surface.
@@ -191,23 +194,21 @@ TEST_F(QtMediaHostTest, ReleasedIntroLeavesNoPlayerAndNoFrameBehind)
     auto window = makeWindow();
     VideoSurface* surface = host->video().surface();
     players().openAndPlay(Player::MediaPlayer1, "intro.avi");
-    ASSERT_TRUE(waitUntil([&] { return surface->showsFrame(); }, 5s));
+    ASSERT_TRUE(eventually("a frame on the surface", [&] { return surface->showsFrame(); }, 5s, turnTheEventLoop));
     EXPECT_NE(host->video().findChild<QMediaPlayer*>(), nullptr);
 
     players().stop(Player::MediaPlayer1);
     players().setFileName(Player::MediaPlayer1, "");
     EXPECT_EQ(host->video().mediaPlayer(), nullptr);
     // Deleted by the event loop, which the game runs and this test stands in for.
-    EXPECT_TRUE(waitUntil([&] {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        return host->video().findChild<QMediaPlayer*>() == nullptr;
-    }, 2s));
+    EXPECT_TRUE(eventually("the released player's deletion",
+                           [&] { return host->video().findChild<QMediaPlayer*>() == nullptr; }, 2s, turnTheEventLoop));
     EXPECT_FALSE(surface->showsFrame());
     EXPECT_FALSE(surface->videoSink()->videoFrame().isValid());
 
     // The same player plays again after a release.
     players().openAndPlay(Player::MediaPlayer1, "intro.avi");
-    EXPECT_TRUE(waitUntil([&] { return surface->showsFrame(); }, 5s));
+    EXPECT_TRUE(eventually("a frame on the surface", [&] { return surface->showsFrame(); }, 5s, turnTheEventLoop));
     EXPECT_EQ(endsOfStream, 0);
 }
 
@@ -222,7 +223,7 @@ TEST_F(QtMediaHostTest, IntroThatShowsNothingNewEndsWithOneWarning)
     auto window = makeWindow();
     players().openAndPlay(Player::MediaPlayer1, "intro.avi");
 
-    ASSERT_TRUE(waitUntil([&] { return endsOfStream > 0; }, 20s));
+    ASSERT_TRUE(eventually("the end of the intro", [&] { return endsOfStream > 0; }, 20s, turnTheEventLoop));
     players().stop(Player::MediaPlayer1);
     players().setFileName(Player::MediaPlayer1, "");
     runEventsFor(300ms);
@@ -234,7 +235,7 @@ TEST_F(QtMediaHostTest, IntroThatShowsNothingNewEndsWithOneWarning)
 // whether the file's headers claim them or each frame's own: one frame of 30000 × 30000 pixels
 // would cost 1.3 GB and seconds of decoding that stopping the player waits for. Refused, the
 // intro ends as one that cannot be played, and no frame reaches the surface.
-TEST(HostileIntro, FramesLargerThanTheSurfaceCanUseAreRefusedBeforeTheyAreDecoded)
+TEST(HostileIntroTest, FramesLargerThanTheSurfaceCanUseAreRefusedBeforeTheyAreDecoded)
 {
     struct Case {
         const char* name;
@@ -249,7 +250,7 @@ TEST(HostileIntro, FramesLargerThanTheSurfaceCanUseAreRefusedBeforeTheyAreDecode
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        TemporaryFolder folder;
+        ScratchFolder folder;
         HostileIntro intro(gameMediaFile("intro.avi"));
         c.damage(intro);
         intro.writeTo(folder.path() / "intro.avi");
@@ -266,7 +267,7 @@ TEST(HostileIntro, FramesLargerThanTheSurfaceCanUseAreRefusedBeforeTheyAreDecode
                          [&](const QVideoFrame& frame) { largestWidth = std::max(largestWidth, frame.width()); });
 
         host.players().openAndPlay(Player::MediaPlayer1, "intro.avi");
-        ASSERT_TRUE(waitUntil([&] { return endsOfStream > 0; }, 20s)) << warnings.str();
+        ASSERT_TRUE(eventually("the end of the intro", [&] { return endsOfStream > 0; }, 20s, turnTheEventLoop)) << warnings.str();
         host.players().stop(Player::MediaPlayer1);
         host.players().setFileName(Player::MediaPlayer1, "");
         runEventsFor(300ms);
@@ -289,7 +290,7 @@ TEST_F(QtMediaHostTest, IntroThatCrawlsEndsSoonAfterTheLengthItsHeaderStates)
     auto window = makeWindow();
     players().openAndPlay(Player::MediaPlayer1, "intro.avi");
 
-    ASSERT_TRUE(waitUntil([&] { return endsOfStream > 0; }, 40s)) << "not within 40 s of a 96 s crawl";
+    ASSERT_TRUE(eventually("the end of the intro", [&] { return endsOfStream > 0; }, 40s, turnTheEventLoop)) << "not within 40 s of a 96 s crawl";
     players().stop(Player::MediaPlayer1);
     players().setFileName(Player::MediaPlayer1, "");
     runEventsFor(300ms);
@@ -313,23 +314,40 @@ TEST_F(QtMediaHostTest, IntroThatIsNotARegularFileIsSaidToBeOne)
         endsOfStream = 0;
         makeHost();
         players().openAndPlay(Player::MediaPlayer1, "intro.avi");
-        ASSERT_TRUE(waitUntil([&] { return endsOfStream > 0; }, 5s));
+        ASSERT_TRUE(eventually("the end of the intro", [&] { return endsOfStream > 0; }, 5s, turnTheEventLoop));
         EXPECT_EQ(linesNaming(warnings.str(), "intro.avi"), 1) << warnings.str();
         EXPECT_NE(warnings.str().find(std::string("not a regular file (") + kind + ")"), std::string::npos)
             << warnings.str();
     }
 }
 
+// See issue 22. The same intro, opened at the same moment on a second host and left to play,
+// tells when the stopped one would have ended, however fast the machine plays it; by then the
+// stopped one has reported nothing and holds no player that still could.
 TEST_F(QtMediaHostTest, IntroStoppedWhilePlayingNeverReportsItsEnd)
 {
     folder.copyIn(gameMediaFile("intro.avi"), "intro.avi");
     makeHost();
+    std::ostringstream alongsideWarnings;
+    QtMediaHost alongside(MediaFileLocator({folder.path()}), alongsideWarnings);
+    int alongsideEnds = 0;
+    alongside.setEndOfStreamHandler([&] { ++alongsideEnds; });
+
     players().openAndPlay(Player::MediaPlayer1, "intro.avi");
-    runEventsFor(300ms);
+    alongside.players().openAndPlay(Player::MediaPlayer1, "intro.avi");
+    ASSERT_TRUE(eventually("the intro to play", [&] {
+        const QMediaPlayer* player = host->video().mediaPlayer();
+        return player && player->position() > 0;
+    }, 10s, turnTheEventLoop));
     players().stop(Player::MediaPlayer1);
     players().setFileName(Player::MediaPlayer1, "");
-    runEventsFor(8s);
+
+    ASSERT_TRUE(eventually("the end of the intro left to play", [&] { return alongsideEnds > 0; }, 20s, turnTheEventLoop))
+        << alongsideWarnings.str();
+    EXPECT_TRUE(eventually("the stopped intro's player to go",
+                           [&] { return host->video().findChild<QMediaPlayer*>() == nullptr; }, 2s, turnTheEventLoop));
     EXPECT_EQ(endsOfStream, 0);
+    EXPECT_EQ(linesNaming(warnings.str(), "intro.avi"), 0) << warnings.str();
 }
 
 TEST_F(QtMediaHostTest, MissingAndCorruptSoundsLeaveTheGameRunningWithOneWarningEach)

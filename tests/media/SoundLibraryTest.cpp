@@ -2,7 +2,8 @@
 
 #include "media/Mp3Decoder.h"
 
-#include "TemporaryFolder.h"
+#include "GameMediaFiles.h"
+#include "testsupport/ScratchFolder.h"
 #include "WarningLines.h"
 
 #include <gtest/gtest.h>
@@ -23,13 +24,13 @@
 namespace brindova {
 namespace {
 
-using test::TemporaryFolder;
+using test::ScratchFolder;
 using test::gameMediaFile;
 using test::linesNaming;
 
 class SoundLibraryTest : public ::testing::Test {
 protected:
-    TemporaryFolder folder;
+    ScratchFolder folder;
     std::ostringstream warnings;
     SoundLibrary library{MediaFileLocator({folder.path()}), warnings};
 };
@@ -114,7 +115,7 @@ std::string soundFrames(const std::filesystem::path& file)
 
 // A file of the game's sound frames repeated to last about `seconds`, with nothing stating its
 // length but its size.
-std::filesystem::path writeLongSound(const TemporaryFolder& folder, const std::string& name, int seconds)
+std::filesystem::path writeLongSound(const ScratchFolder& folder, const std::string& name, int seconds)
 {
     const std::string frames = soundFrames(gameMediaFile("correct.mp3"));
     // 96 kbit/s: 12,000 bytes a second.
@@ -165,7 +166,7 @@ TEST_F(SoundLibraryTest, ASoundThatIsNotARegularFileIsSaidToBeOne)
 TEST(Mp3DecoderTest, ASoundIsRefusedByTheLengthItsSizeGives)
 {
     // The file states no length: its size at its bit rate tells it lasts 2 s.
-    const TemporaryFolder folder;
+    const ScratchFolder folder;
     const auto file = writeLongSound(folder, "long.mp3", 2);
     EXPECT_THROW(decodeMp3(file, std::chrono::seconds(1)), SoundFileError);
     EXPECT_GT(decodeMp3(file, std::chrono::seconds(3)).frameCount(), 1u * SoundClip::sampleRate);
@@ -174,7 +175,7 @@ TEST(Mp3DecoderTest, ASoundIsRefusedByTheLengthItsSizeGives)
 TEST(Mp3DecoderTest, OnlyARegularFileIsRead)
 {
     // A named pipe would keep the decoding thread waiting for a writer for ever.
-    const TemporaryFolder folder;
+    const ScratchFolder folder;
     const auto pipe = folder.path() / "heart.mp3";
     ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
     EXPECT_THROW(decodeMp3(pipe, SoundLibrary::longestSound), SoundFileError);
@@ -186,7 +187,7 @@ TEST(Mp3DecoderTest, OnlyARegularFileIsRead)
 TEST(SoundLibraryPreloadTest, PreloadReturnsBeforeTheSoundsAreDecoded)
 {
     using namespace std::chrono_literals;
-    const TemporaryFolder folder;
+    const ScratchFolder folder;
     folder.copyIn(gameMediaFile("correct.mp3"), "correct.mp3");
     std::ostringstream warnings;
     std::promise<void> release;

@@ -6,6 +6,7 @@
 #include "media/SoundMixer.h"
 
 #include "CountingClip.h"
+#include "testsupport/Eventually.h"
 
 #include <pulse/simple.h>
 
@@ -34,20 +35,9 @@ namespace {
 
 using namespace std::chrono_literals;
 using test::countingClip;
+using test::eventually;
 
 constexpr auto deadline = 10s;
-
-// Polls `condition` until it holds or `within` has passed; returns whether it held.
-bool eventually(const std::function<bool()>& condition, std::chrono::milliseconds within = deadline)
-{
-    const auto end = std::chrono::steady_clock::now() + within;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() >= end)
-            return false;
-        std::this_thread::sleep_for(5ms);
-    }
-    return true;
-}
 
 // Everything the null sink plays, as left-channel samples, from the moment it is made. It asks
 // for pieces of 5 ms, which keeps the null sink playing in step with the clock as a sound card
@@ -204,7 +194,7 @@ class SoundOutputTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(eventually([&] { return recording.frames() > 0; }, 5s))
+        ASSERT_TRUE(eventually("the recording of the sink", [&] { return recording.frames() > 0; }, 5s))
             << "no sound server: run through with-private-sound-server";
         output = std::make_unique<SoundOutput>(mixer, warnings);
         ASSERT_EQ(warnings.str(), "");
@@ -215,13 +205,13 @@ protected:
     Heard playAndHear(std::int16_t first, std::size_t frames)
     {
         mixer.play(Player::mp, countingClip(first, frames));
-        eventually([&] { return heardOf(recording.samples(), first, frames).frames.size() >= frames; });
+        eventually("the whole clip in the recording", [&] { return heardOf(recording.samples(), first, frames).frames.size() >= frames; }, deadline);
         return heardOf(recording.samples(), first, frames);
     }
 
-    bool restsWithin(std::chrono::milliseconds within = deadline)
+    ::testing::AssertionResult restsWithin(std::chrono::milliseconds within = deadline)
     {
-        return eventually([&] { return !output->playing(); }, within);
+        return eventually("the output to rest", [&] { return !output->playing(); }, within);
     }
 
     SinkRecording recording;
@@ -256,11 +246,11 @@ TEST_F(SoundOutputTest, EverySoundIsHeardWholeFromItsFirstFrameAfterARest)
             // Silence looping on the other player keeps the stream playing.
             mixer.play(Player::mp2, countingClip(0, 1));
             mixer.setPlayCount(Player::mp2, 0);
-            ASSERT_TRUE(eventually([&] { return output->playing(); }));
+            ASSERT_TRUE(eventually("the output to play", [&] { return output->playing(); }, deadline));
         }
         // Measured on the server's clock: the recording grows as the sink plays.
         const std::size_t restEnds = recording.frames() + SoundClip::sampleRate * each.length.count() / 1000;
-        ASSERT_TRUE(eventually([&] { return recording.frames() >= restEnds; }, each.length + deadline));
+        ASSERT_TRUE(eventually("the recording past the rest", [&] { return recording.frames() >= restEnds; }, each.length + deadline));
         const Heard heard = playAndHear(each.first, frames);
         mixer.stop(Player::mp2);
         EXPECT_EQ(heard.frames, wholeClip(frames)) << "every frame heard once, in order, the first one too";
@@ -277,7 +267,7 @@ TEST_F(SoundOutputTest, ASoundThatReplacesAPlayingOneIsHeardFromItsFirstFrame)
 {
     constexpr std::size_t frames = 22050;
     mixer.play(Player::mp, countingClip(1000, frames));
-    ASSERT_TRUE(eventually([&] { return !heardOf(recording.samples(), 1000, frames).frames.empty(); }));
+    ASSERT_TRUE(eventually("the clip in the recording", [&] { return !heardOf(recording.samples(), 1000, frames).frames.empty(); }, deadline));
     const Heard second = playAndHear(30000 - static_cast<std::int16_t>(frames) / 10, frames / 10);
     EXPECT_EQ(second.frames, wholeClip(frames / 10));
     const Heard first = heardOf(recording.samples(), 1000, frames);
@@ -289,14 +279,14 @@ TEST_F(SoundOutputTest, ASoundThatReplacesAPlayingOneIsHeardFromItsFirstFrame)
 // At rest the stream is corked: neither the game nor the server spends time on it.
 TEST_F(SoundOutputTest, StreamIsCorkedWhileNothingSounds)
 {
-    EXPECT_TRUE(eventually([] { return streams() == 1 && corkedStreams() == 1; })) << "silent from the start";
+    EXPECT_TRUE(eventually("one corked stream", [] { return streams() == 1 && corkedStreams() == 1; }, deadline)) << "silent from the start";
 
     mixer.play(Player::mp2, countingClip(1000, 4410));
     mixer.setPlayCount(Player::mp2, 0);
-    EXPECT_TRUE(eventually([&] { return output->playing() && corkedStreams() == 0; })) << "while a sound loops";
+    EXPECT_TRUE(eventually("an uncorked stream that plays", [&] { return output->playing() && corkedStreams() == 0; }, deadline)) << "while a sound loops";
 
     mixer.stop(Player::mp2);
-    EXPECT_TRUE(eventually([&] { return !output->playing() && corkedStreams() == 1; })) << "silent again";
+    EXPECT_TRUE(eventually("the stream corked again", [&] { return !output->playing() && corkedStreams() == 1; }, deadline)) << "silent again";
     EXPECT_EQ(streams(), 1) << "one stream, kept for the next sound";
 }
 
@@ -306,9 +296,9 @@ TEST_F(SoundOutputTest, EndsWhileASoundLoops)
 {
     mixer.play(Player::mp2, countingClip(1000, 4410));
     mixer.setPlayCount(Player::mp2, 0);
-    ASSERT_TRUE(eventually([&] { return output->playing(); }));
+    ASSERT_TRUE(eventually("the output to play", [&] { return output->playing(); }, deadline));
     output.reset();
-    EXPECT_TRUE(eventually([] { return streams() == 0; }));
+    EXPECT_TRUE(eventually("no stream", [] { return streams() == 0; }, deadline));
 }
 
 // The server drops the game's connection in the middle of a looping sound, as when it is
@@ -318,11 +308,11 @@ TEST_F(SoundOutputTest, AServerThatGoesAwayIsFoundAgainByTheNextSound)
 {
     mixer.play(Player::mp2, countingClip(1000, 4410));
     mixer.setPlayCount(Player::mp2, 0);
-    ASSERT_TRUE(eventually([&] { return output->playing(); }));
+    ASSERT_TRUE(eventually("the output to play", [&] { return output->playing(); }, deadline));
     const auto client = gameClient();
     ASSERT_TRUE(client);
     ASSERT_TRUE(serverCommand("kill-client " + *client));
-    ASSERT_TRUE(eventually([&] { return !output->connected(); }));
+    ASSERT_TRUE(eventually("the output to lose its server", [&] { return !output->connected(); }, deadline));
     EXPECT_EQ(countOf(warnings.str(), "\n"), 1) << warnings.str();
     EXPECT_NE(warnings.str().find("the sound server has gone"), std::string::npos) << warnings.str();
     EXPECT_FALSE(gameClient()) << "the looping sound does not bring the connection back";
@@ -364,20 +354,20 @@ TEST_F(SoundOutputTest, AnUnderrunGrowsTheBufferAndACalmSpellShrinksItBack)
     // Silence looping keeps the stream playing, so the stall below falls in the middle of play.
     mixer.play(Player::mp2, countingClip(0, 1));
     mixer.setPlayCount(Player::mp2, 0);
-    ASSERT_TRUE(eventually([&] { return output->playing(); }));
+    ASSERT_TRUE(eventually("the output to play", [&] { return output->playing(); }, deadline));
     const std::string stalled = countingClip(20000, 1)->name;
     std::atomic<bool> stalledOnce{false};
     mixer.setStartObserver([&](Player, const std::string& name) {
         if (name != stalled || stalledOnce.exchange(true))
             return;
         const std::size_t until = recording.frames() + SoundClip::sampleRate * 3 / 10;
-        eventually([&] { return recording.frames() >= until; });
+        eventually("three tenths of a second in the recording", [&] { return recording.frames() >= until; }, deadline);
     });
     constexpr std::size_t frames = 4410;
     const Heard heard = playAndHear(20000, frames);
     EXPECT_TRUE(stalledOnce);
     EXPECT_EQ(heard.frames, wholeClip(frames)) << "late, but whole";
-    ASSERT_TRUE(eventually([&] { return output->underruns() > 0 && !grants().empty(); }));
+    ASSERT_TRUE(eventually("an underrun and a grown buffer", [&] { return output->underruns() > 0 && !grants().empty(); }, deadline));
     EXPECT_EQ(grants().front(), base + 20ms) << "one step longer";
 
     // At rest the stream cannot run dry: once it has rested for a calm spell, the next sound
@@ -387,12 +377,12 @@ TEST_F(SoundOutputTest, AnUnderrunGrowsTheBufferAndACalmSpellShrinksItBack)
     mixer.stop(Player::mp2);
     ASSERT_TRUE(restsWithin());
     const auto calmFrom = std::chrono::steady_clock::now();
-    ASSERT_TRUE(eventually([&] { return std::chrono::steady_clock::now() - calmFrom > settings.calmSpell; }));
+    ASSERT_TRUE(eventually("a calm spell", [&] { return std::chrono::steady_clock::now() - calmFrom > settings.calmSpell; }, deadline));
     EXPECT_EQ(playAndHear(25000, frames).frames, wholeClip(frames));
-    EXPECT_TRUE(eventually([&] {
+    EXPECT_TRUE(eventually("the buffer back at its base length", [&] {
         const auto all = grants();
         return std::find(all.begin() + 1, all.end(), base) != all.end();
-    })) << "back at the base length";
+    }, deadline));
     EXPECT_EQ(warnings.str(), "");
 }
 

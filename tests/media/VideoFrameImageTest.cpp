@@ -153,7 +153,7 @@ const Case layouts[] = {
 const Rgb orange{230, 120, 20};
 const Rgb teal{25, 135, 235};
 
-TEST(VideoFrameImage, EveryLayoutGivesTheFramesColoursInPlace)
+TEST(VideoFrameImageTest, EveryLayoutGivesTheFramesColoursInPlace)
 {
     struct Space {
         QVideoFrameFormat::ColorSpace space;
@@ -197,7 +197,7 @@ TEST(VideoFrameImage, EveryLayoutGivesTheFramesColoursInPlace)
             }
 }
 
-TEST(VideoFrameImage, BlackAndWhiteReachTheEndsOfTheScale)
+TEST(VideoFrameImageTest, BlackAndWhiteReachTheEndsOfTheScale)
 {
     for (const QVideoFrameFormat::ColorRange range :
          {QVideoFrameFormat::ColorRange_Full, QVideoFrameFormat::ColorRange_Video}) {
@@ -212,7 +212,7 @@ TEST(VideoFrameImage, BlackAndWhiteReachTheEndsOfTheScale)
 
 // A video that plays on writes every frame into the picture of the frame before, but never into
 // a picture that someone else still holds.
-TEST(VideoFrameImage, AFrameIsWrittenIntoTheRecycledPictureOnlyWhenNothingElseSharesIt)
+TEST(VideoFrameImageTest, AFrameIsWrittenIntoTheRecycledPictureOnlyWhenNothingElseSharesIt)
 {
     TwoColourFrame source(Format::Format_YUV420P, QSize(8, 2), QVideoFrameFormat::ColorSpace_BT601,
                           QVideoFrameFormat::ColorRange_Full);
@@ -236,7 +236,7 @@ TEST(VideoFrameImage, AFrameIsWrittenIntoTheRecycledPictureOnlyWhenNothingElseSh
 }
 
 // A grey frame is a frame of luma alone: in video range its black is 16 and its white 235.
-TEST(VideoFrameImage, GreyFramesAreLumaInTheRangeTheyState)
+TEST(VideoFrameImageTest, GreyFramesAreLumaInTheRangeTheyState)
 {
     struct Case {
         QVideoFrameFormat::ColorRange range;
@@ -261,7 +261,7 @@ TEST(VideoFrameImage, GreyFramesAreLumaInTheRangeTheyState)
     }
 }
 
-TEST(VideoFrameImage, FrameWithoutPicturesOrOfAnUnknownLayoutGivesNoPicture)
+TEST(VideoFrameImageTest, FrameWithoutPicturesOrOfAnUnknownLayoutGivesNoPicture)
 {
     EXPECT_TRUE(imageOfVideoFrame(QVideoFrame()).isNull());
     QVideoFrame tenBit(QVideoFrameFormat(QSize(4, 4), Format::Format_P010));
@@ -270,7 +270,7 @@ TEST(VideoFrameImage, FrameWithoutPicturesOrOfAnUnknownLayoutGivesNoPicture)
 
 // Qt's own frames of these sizes have chroma planes too short for them; a conversion that
 // trusted the size would read past the frame's memory.
-TEST(VideoFrameImage, FrameWhosePlanesAreTooShortForItsSizeGivesNoPicture)
+TEST(VideoFrameImageTest, FrameWhosePlanesAreTooShortForItsSizeGivesNoPicture)
 {
     for (const Format format : {Format::Format_YUV420P, Format::Format_YV12, Format::Format_YUV422P}) {
         SCOPED_TRACE(int(format));

@@ -26,7 +26,7 @@ std::ostream& operator<<(std::ostream& out, const Row& row)
                << (row.duplicateOf ? std::to_string(*row.duplicateOf) : "-");
 }
 
-class BatchDecoding : public ::testing::Test {
+class BatchDecodingTest : public ::testing::Test {
 protected:
     BatchDecoder batch(bool acceptUnsigned = false)
     {
@@ -39,7 +39,7 @@ protected:
     std::vector<Row> m_rows;
 };
 
-TEST_F(BatchDecoding, ACodeSeenBeforeIsFlaggedWithTheRowThatHadItFirstHoweverItWasTyped)
+TEST_F(BatchDecodingTest, ACodeSeenBeforeIsFlaggedWithTheRowThatHadItFirstHoweverItWasTyped)
 {
     const std::string a = makeCode("p: 5 9", m_key), b = makeCode("p: 5 9", m_key);
     std::string lowerWithoutDashes;
@@ -64,7 +64,7 @@ TEST_F(BatchDecoding, ACodeSeenBeforeIsFlaggedWithTheRowThatHadItFirstHoweverItW
     EXPECT_FALSE(decoder.allValidAndUnique());
 }
 
-TEST_F(BatchDecoding, TextAroundTheCodesIsPassedOverAndWhatLooksLikeACodeIsReported)
+TEST_F(BatchDecodingTest, TextAroundTheCodesIsPassedOverAndWhatLooksLikeACodeIsReported)
 {
     const std::string good = makeCode("p: 3 4", m_key);
     std::string groups = good;
@@ -103,7 +103,7 @@ TEST_F(BatchDecoding, TextAroundTheCodesIsPassedOverAndWhatLooksLikeACodeIsRepor
 
 // A player retyping a code on a Russian keyboard gives a Cyrillic letter in place of a Latin one;
 // the line must not pass for text. See issue 21.
-TEST_F(BatchDecoding, ACodeWithALookAlikeCharacterGetsADamagedRowNamingItWhereverItStands)
+TEST_F(BatchDecodingTest, ACodeWithALookAlikeCharacterGetsADamagedRowNamingItWhereverItStands)
 {
     const std::string good = makeCode("p: 3 4", m_key);
     ASSERT_EQ(good.size(), 29u);
@@ -145,7 +145,7 @@ TEST_F(BatchDecoding, ACodeWithALookAlikeCharacterGetsADamagedRowNamingItWhereve
 
 // Words of another alphabet around a code are still text, and so is a short mix of them with
 // code characters, such as a class name.
-TEST_F(BatchDecoding, WordsOfAnotherAlphabetAroundACodeAreText)
+TEST_F(BatchDecodingTest, WordsOfAnotherAlphabetAroundACodeAreText)
 {
     const std::string good = makeCode("p: 3 4", m_key);
     const std::string lines[] = {
@@ -168,7 +168,7 @@ TEST_F(BatchDecoding, WordsOfAnotherAlphabetAroundACodeAreText)
 
 // A line of short words once took fifty times its size in memory; past the limit, a line is not
 // looked into at all. See issue 21.
-TEST_F(BatchDecoding, ALineLongerThanTheLimitGetsOneRowSayingSo)
+TEST_F(BatchDecodingTest, ALineLongerThanTheLimitGetsOneRowSayingSo)
 {
     const std::string good = makeCode("p: 3 4", m_key);
     std::string words;
@@ -193,7 +193,7 @@ TEST_F(BatchDecoding, ALineLongerThanTheLimitGetsOneRowSayingSo)
     EXPECT_EQ(rows.back().verdict, Verdict::Signed);
 }
 
-TEST_F(BatchDecoding, CommandLineWordsAreCodesOrGroupsOfOneAndEveryOtherWordIsReported)
+TEST_F(BatchDecodingTest, CommandLineWordsAreCodesOrGroupsOfOneAndEveryOtherWordIsReported)
 {
     const std::string good = makeCode("p: 3 4", m_key);
     BatchDecoder decoder = batch(true);

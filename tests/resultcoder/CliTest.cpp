@@ -1,4 +1,6 @@
 #include "Samples.h"
+#include "testsupport/Eventually.h"
+#include "testsupport/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +17,6 @@
 #include <fstream>
 #include <iterator>
 #include <optional>
-#include <thread>
 
 extern char** environ;
 
@@ -33,25 +34,12 @@ struct Outcome {
 constexpr const char* receiverHex = "00112233445566778899aabbccddeeff0123456789abcdeffedcba9876543210";
 
 // Runs brindova-code as a receiver would, with the key setting given and nothing else of ours.
-class Cli : public ::testing::Test {
+class CliTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        m_folder = fs::temp_directory_path() / ("brindova-cli-" + std::to_string(::getpid()));
-        fs::create_directories(m_folder);
-        write("receiver.key", std::string(receiverHex) + "\n");
-        write("broken.key", std::string(receiverHex).substr(0, 63) + "x\n");
-    }
-    void TearDown() override { fs::remove_all(m_folder); }
-
-    void write(const std::string& name, const std::string& contents)
-    {
-        std::ofstream(m_folder / name, std::ios::binary) << contents;
-    }
-    std::string read(const std::string& name) const
-    {
-        std::ifstream file(m_folder / name, std::ios::binary);
-        return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+        m_folder.write("receiver.key", std::string(receiverHex) + "\n");
+        m_folder.write("broken.key", std::string(receiverHex).substr(0, 63) + "x\n");
     }
 
     // Runs the program with the given standard input; a run that outlasts the deadline is a hang,
@@ -90,8 +78,8 @@ protected:
         }
         EXPECT_TRUE(WIFEXITED(*status)) << "the program ended by a signal";
         result.exitCode = WIFEXITED(*status) ? WEXITSTATUS(*status) : -1;
-        result.out = read("out");
-        result.err = read("err");
+        result.out = m_folder.read("out");
+        result.err = m_folder.read("err");
         return result;
     }
 
@@ -103,17 +91,12 @@ protected:
     // The child's wait status, or none when it had to be killed at the deadline.
     static std::optional<int> waitWithDeadline(pid_t child)
     {
-        const auto end = std::chrono::steady_clock::now() + deadline;
         int status = 0;
-        while (::waitpid(child, &status, WNOHANG) == 0) {
-            if (std::chrono::steady_clock::now() > end) {
-                ::kill(child, SIGKILL);
-                ::waitpid(child, &status, 0);
-                return std::nullopt;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        return status;
+        if (test::eventually("the program's end", [&] { return ::waitpid(child, &status, WNOHANG) != 0; }, deadline))
+            return status;
+        ::kill(child, SIGKILL);
+        ::waitpid(child, &status, 0);
+        return std::nullopt;
     }
 
     static constexpr std::chrono::seconds deadline{60};
@@ -127,7 +110,7 @@ protected:
         return list;
     }
 
-    fs::path m_folder;
+    test::ScratchFolder m_folder{"cli"};
 };
 
 Key receiverKey()
@@ -145,7 +128,7 @@ std::string everyByteButNul()
 
 constexpr const char* header = "line,code,status,score,round,date (UTC),duplicate-of,text,reason\n";
 
-TEST_F(Cli, DecodeWritesARowForTheCodeOrSaysWhyTheRequestIsWrong)
+TEST_F(CliTest, DecodeWritesARowForTheCodeOrSaysWhyTheRequestIsWrong)
 {
     const std::string open = samples::makeCode("p: 12 20");
     const std::string signedCode = samples::makeCode("p: 12 20", receiverKey());
@@ -216,7 +199,7 @@ TEST_F(Cli, DecodeWritesARowForTheCodeOrSaysWhyTheRequestIsWrong)
     }
 }
 
-TEST_F(Cli, MadeCodeDecodesWithTheSameKeyAndShowsHostileTextHarmless)
+TEST_F(CliTest, MadeCodeDecodesWithTheSameKeyAndShowsHostileTextHarmless)
 {
     struct Case {
         std::string text;
@@ -251,7 +234,7 @@ TEST_F(Cli, MadeCodeDecodesWithTheSameKeyAndShowsHostileTextHarmless)
 
 // A player retyping a code on a Russian keyboard: the code gets a row however it reaches the
 // collector, never passes for text. See issue 21.
-TEST_F(Cli, ACodeWithALookAlikeCharacterGetsADamagedRowInEveryInputMode)
+TEST_F(CliTest, ACodeWithALookAlikeCharacterGetsADamagedRowInEveryInputMode)
 {
     const std::string good = samples::makeCode("p: 12 20", receiverKey());
     const struct {
@@ -264,7 +247,7 @@ TEST_F(Cli, ACodeWithALookAlikeCharacterGetsADamagedRowInEveryInputMode)
             const std::string retyped = good.substr(0, at) + lookAlike.character + good.substr(at + 1);
             const std::string row = "," + retyped + ",damaged,,,,,,\"the code holds a character that no code uses, "
                                   + lookAlike.name + " at character " + std::to_string(at + 1) + "\"\n";
-            write("retyped.txt", "Аня: " + retyped + " спасибо!\n");
+            m_folder.write("retyped.txt", "Аня: " + retyped + " спасибо!\n");
             const struct {
                 const char* mode;
                 std::vector<std::string> args;
@@ -288,7 +271,7 @@ TEST_F(Cli, ACodeWithALookAlikeCharacterGetsADamagedRowInEveryInputMode)
 
 // A line of short words took fifty times its size in memory, and a long one aborted the run.
 // See issue 21.
-TEST_F(Cli, ALineLongerThanTheLimitGetsOneRowAndTheNextLineIsRead)
+TEST_F(CliTest, ALineLongerThanTheLimitGetsOneRowAndTheNextLineIsRead)
 {
     const std::string first = samples::makeCode("p: 1 2", receiverKey());
     const std::string second = samples::makeCode("p: 3 4", receiverKey());
@@ -296,7 +279,7 @@ TEST_F(Cli, ALineLongerThanTheLimitGetsOneRowAndTheNextLineIsRead)
     while (longLine.size() < 8 * (std::size_t{1} << 20))
         longLine += "ab cd x1 " + first + " ";
     const std::string input = first + "\n" + longLine + "\n" + second + "\n";
-    write("long.txt", input);
+    m_folder.write("long.txt", input);
     for (const std::vector<std::string>& args : {std::vector<std::string>{"decode", "-"},
                                                  std::vector<std::string>{"decode", "--file", (m_folder / "long.txt").string()}}) {
         SCOPED_TRACE(args.back());
@@ -312,13 +295,13 @@ TEST_F(Cli, ALineLongerThanTheLimitGetsOneRowAndTheNextLineIsRead)
 
 // A directory was read as an empty file, and a read error ended the input as if it were its end,
 // both with the exit status of a batch with a bad code. See issue 21.
-TEST_F(Cli, AFileThatCannotBeReadIsAnErrorNamingIt)
+TEST_F(CliTest, AFileThatCannotBeReadIsAnErrorNamingIt)
 {
     const std::string code = samples::makeCode("p: 1 2", receiverKey());
-    const Outcome directory = run({"decode", code, "--file", m_folder.string()}, "receiver.key");
+    const Outcome directory = run({"decode", code, "--file", m_folder.path().string()}, "receiver.key");
     EXPECT_EQ(directory.exitCode, 2);
     EXPECT_EQ(directory.out, "") << "nothing is decoded before every file is open";
-    EXPECT_EQ(directory.err, "brindova-code: cannot read " + m_folder.string() + ": Is a directory\n");
+    EXPECT_EQ(directory.err, "brindova-code: cannot read " + m_folder.path().string() + ": Is a directory\n");
 
     // Reading a process's memory from its first byte fails, as a disk that cannot be read does.
     const Outcome unreadable = run({"decode", code, "--file", "/proc/self/mem"}, "receiver.key");
@@ -329,7 +312,7 @@ TEST_F(Cli, AFileThatCannotBeReadIsAnErrorNamingIt)
 }
 
 // What a collector receives: codes pasted into messages, one per line, among other lines.
-TEST_F(Cli, ABatchFromAFileOrStandardInputFlagsDuplicatesAndPassesOverWhatIsNoCode)
+TEST_F(CliTest, ABatchFromAFileOrStandardInputFlagsDuplicatesAndPassesOverWhatIsNoCode)
 {
     const std::string first = samples::makeCode("p: 12 20", receiverKey());
     const std::string second = samples::makeCode("p: 12 20", receiverKey());
@@ -344,7 +327,7 @@ TEST_F(Cli, ABatchFromAFileOrStandardInputFlagsDuplicatesAndPassesOverWhatIsNoCo
                               "I played the game and here is my score\n" +
                               changed + "\n"
                               "2026-12-13 " + forged + " signed with another key\n";
-    write("codes.txt", codes);
+    m_folder.write("codes.txt", codes);
     const std::string expectedRows = std::string(header) +
                                      "3," + first + ",signed,12,20,2025-03-14,,,\n"
                                      "4," + second + ",signed,12,20,2025-03-14,,,\n"
@@ -383,7 +366,7 @@ TEST_F(Cli, ABatchFromAFileOrStandardInputFlagsDuplicatesAndPassesOverWhatIsNoCo
     EXPECT_EQ(nothing.err, "brindova-code: no codes found\n");
 }
 
-TEST_F(Cli, NewKeyWritesAKeyThatSignsAndRefusesToOverwrite)
+TEST_F(CliTest, NewKeyWritesAKeyThatSignsAndRefusesToOverwrite)
 {
     const Outcome created = run({"new-key", (m_folder / "fresh.key").string()});
     EXPECT_EQ(created.exitCode, 0) << created.err;
@@ -398,7 +381,7 @@ TEST_F(Cli, NewKeyWritesAKeyThatSignsAndRefusesToOverwrite)
 }
 
 // A FIFO named as the key file would block an open or a read for as long as no one writes to it.
-TEST_F(Cli, AKeyFileThatIsNoRegularFileIsRefusedAtOnceByEveryProgramThatReadsIt)
+TEST_F(CliTest, AKeyFileThatIsNoRegularFileIsRefusedAtOnceByEveryProgramThatReadsIt)
 {
     ASSERT_EQ(::mkfifo((m_folder / "fifo.key").c_str(), 0600), 0);
     ASSERT_EQ(::symlink("/dev/null", (m_folder / "device.key").c_str()), 0);
@@ -422,7 +405,7 @@ TEST_F(Cli, AKeyFileThatIsNoRegularFileIsRefusedAtOnceByEveryProgramThatReadsIt)
 
 // The headless game checks the key setting at its start, as the game does, not first at game over
 // after a whole game. See issue 21.
-TEST_F(Cli, TheHeadlessGameRefusesABrokenKeySettingBeforeItsFirstCommand)
+TEST_F(CliTest, TheHeadlessGameRefusesABrokenKeySettingBeforeItsFirstCommand)
 {
     ASSERT_EQ(::mkfifo((m_folder / "fifo.key").c_str(), 0600), 0);
     const struct {

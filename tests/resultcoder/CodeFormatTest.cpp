@@ -38,7 +38,7 @@ Unpacked unpacked(const std::string& code)
 
 // The same text, random number, day and tag, but written byte by byte instead of as a game
 // result: a code that an older layout took for the same result, signed.
-TEST(CodeFormat, ASignedResultWrittenAgainInAnotherFormWithItsTagIsRejected)
+TEST(CodeFormatTest, ASignedResultWrittenAgainInAnotherFormWithItsTagIsRejected)
 {
     const Key key = keyFilledWith(0x31);
     const std::string code = makeCode("p: 12 20", key);
@@ -56,7 +56,7 @@ TEST(CodeFormat, ASignedResultWrittenAgainInAnotherFormWithItsTagIsRejected)
 
 // Anyone can compute an integrity-only tag; only the one-form rule keeps a result from having a
 // second code that a collector would count as another submission.
-TEST(CodeFormat, AnIntegrityOnlyResultWrittenInAnotherFormWithACorrectTagIsRejected)
+TEST(CodeFormatTest, AnIntegrityOnlyResultWrittenInAnotherFormWithACorrectTagIsRejected)
 {
     const Unpacked original = unpacked(makeCode("p: 12 20"));
     CodeContent altered = original.content;
@@ -70,7 +70,7 @@ TEST(CodeFormat, AnIntegrityOnlyResultWrittenInAnotherFormWithACorrectTagIsRejec
 
 // Every bit before the tag, the padding included, is under the tag: flip any one of them, mend
 // the check symbol so that the flip is no typing mistake, and the code no longer verifies.
-TEST(CodeFormat, TheTagCoversEveryBitOfTheCode)
+TEST(CodeFormatTest, TheTagCoversEveryBitOfTheCode)
 {
     const Key key = keyFilledWith(0x32);
     for (const std::string text : {"p: 12 20", "x", "Счёт"}) {
@@ -88,7 +88,7 @@ TEST(CodeFormat, TheTagCoversEveryBitOfTheCode)
     }
 }
 
-TEST(CodeFormat, AGameResultIsTwentyFiveSymbolsWithTheRandomNumberInItsOwnField)
+TEST(CodeFormatTest, AGameResultIsTwentyFiveSymbolsWithTheRandomNumberInItsOwnField)
 {
     const std::string first = makeCode("p: 12 20", keyFilledWith(0x33));
     const std::string second = makeCode("p: 12 20", keyFilledWith(0x33));

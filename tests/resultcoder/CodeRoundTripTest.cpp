@@ -24,7 +24,7 @@ bool usesReadableLettersOnly(std::string_view code)
 
 // The result box holds 32 characters; every game result must fit it, dashes and all: five groups
 // of five, short enough to read out.
-TEST(CodeRoundTrip, EveryGameResultComesBackExactlyFromACodeThatFitsTheResultBox)
+TEST(CodeRoundTripTest, EveryGameResultComesBackExactlyFromACodeThatFitsTheResultBox)
 {
     const Key key = keyFilledWith(0x42);
     Coder coder(key, playDay);
@@ -45,7 +45,7 @@ TEST(CodeRoundTrip, EveryGameResultComesBackExactlyFromACodeThatFitsTheResultBox
     }
 }
 
-TEST(CodeRoundTrip, ThreeDigitResultsStillFitTheResultBox)
+TEST(CodeRoundTripTest, ThreeDigitResultsStillFitTheResultBox)
 {
     for (const std::string text : {"p: 999 999", "p: 0 0", "p: 100 999"}) {
         const std::string code = makeCode(text);
@@ -54,7 +54,7 @@ TEST(CodeRoundTrip, ThreeDigitResultsStillFitTheResultBox)
     }
 }
 
-TEST(CodeRoundTrip, AnyOtherTextComesBackByteForByte)
+TEST(CodeRoundTripTest, AnyOtherTextComesBackByteForByte)
 {
     const std::string texts[] = {
         "",
@@ -76,7 +76,7 @@ TEST(CodeRoundTrip, AnyOtherTextComesBackByteForByte)
     }
 }
 
-TEST(CodeRoundTrip, ATextTooLongForACodeIsRefusedWithItsLength)
+TEST(CodeRoundTripTest, ATextTooLongForACodeIsRefusedWithItsLength)
 {
     Coder coder(std::nullopt, playDay);
     try {
@@ -88,7 +88,7 @@ TEST(CodeRoundTrip, ATextTooLongForACodeIsRefusedWithItsLength)
 }
 
 // A repeated code must mean a repeated submission, never two games that happened to end alike.
-TEST(CodeRoundTrip, TheSameResultOnTheSameDayGivesADifferentCodeEveryTime)
+TEST(CodeRoundTripTest, TheSameResultOnTheSameDayGivesADifferentCodeEveryTime)
 {
     const Key key = keyFilledWith(0x42);
     Coder coder(key, playDay);
@@ -104,7 +104,7 @@ TEST(CodeRoundTrip, TheSameResultOnTheSameDayGivesADifferentCodeEveryTime)
     EXPECT_NE(makeCode("any text"), makeCode("any text")) << "and codes of other texts";
 }
 
-TEST(CodeRoundTrip, CodeIsReadInAnyCaseWithoutDashesAndWithLookAlikeLetters)
+TEST(CodeRoundTripTest, CodeIsReadInAnyCaseWithoutDashesAndWithLookAlikeLetters)
 {
     // A code with both a 0 and a 1 in it, so that O, I and L have something to stand for.
     std::string code;
@@ -125,7 +125,7 @@ TEST(CodeRoundTrip, CodeIsReadInAnyCaseWithoutDashesAndWithLookAlikeLetters)
     }
 }
 
-TEST(CodeRoundTrip, DateOfPlayComesBackWhileTheClockIsWithinItsSpan)
+TEST(CodeRoundTripTest, DateOfPlayComesBackWhileTheClockIsWithinItsSpan)
 {
     struct Case {
         sys_days day;

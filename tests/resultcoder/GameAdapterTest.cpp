@@ -10,7 +10,7 @@ namespace brindova::resultcoder {
 namespace {
 
 // The game reaches the coder only through its own interface and the adapter it ships.
-TEST(GameAdapter, TheGameMakesADecodableCodeThroughItsOwnInterface)
+TEST(GameAdapterTest, TheGameMakesADecodableCodeThroughItsOwnInterface)
 {
     ::unsetenv(keyFileVariable);
     ResultCoderFactoryOf<Coder> factory;
@@ -26,7 +26,7 @@ TEST(GameAdapter, TheGameMakesADecodableCodeThroughItsOwnInterface)
     EXPECT_EQ(decoded.kind, Kind::IntegrityOnly);
 }
 
-TEST(GameAdapter, ABrokenKeySettingReachesTheGameAsAnErrorNamingTheFault)
+TEST(GameAdapterTest, ABrokenKeySettingReachesTheGameAsAnErrorNamingTheFault)
 {
     ::setenv(keyFileVariable, "/nonexistent/brindova.key", 1);
     const std::unique_ptr<brindova::ResultCoder> coder = ResultCoderFactoryOf<Coder>().create();

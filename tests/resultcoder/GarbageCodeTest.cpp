@@ -14,7 +14,7 @@ std::string everyByte()
     return bytes;
 }
 
-TEST(GarbageCode, AnythingThatIsNoCodeIsRejectedWithAOneLineReason)
+TEST(GarbageCodeTest, AnythingThatIsNoCodeIsRejectedWithAOneLineReason)
 {
     const std::string code = samples::makeCode("p: 12 20");
     struct Case {
@@ -53,7 +53,7 @@ TEST(GarbageCode, AnythingThatIsNoCodeIsRejectedWithAOneLineReason)
 
 // Word processors and messengers turn a typed "-" into a dash of their own; a pasted code keeps
 // its label. Neither may cost the collector the code.
-TEST(GarbageCode, DashesOfEveryKindBlanksAndALabelAreReadAsTheCodeAroundThem)
+TEST(GarbageCodeTest, DashesOfEveryKindBlanksAndALabelAreReadAsTheCodeAroundThem)
 {
     const Key key = samples::keyFilledWith(3);
     const std::string code = samples::makeCode("p: 12 20", key);

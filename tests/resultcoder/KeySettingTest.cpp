@@ -1,6 +1,7 @@
 #include "Samples.h"
 #include "resultcoder/Decoding.h"
 #include "resultcoder/Error.h"
+#include "testsupport/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -20,24 +21,13 @@ namespace fs = std::filesystem;
 constexpr const char* goodHex = "00112233445566778899aabbccddeeff0123456789ABCDEFfedcba9876543210";
 
 // Points the key setting at files in a folder of its own and clears it afterwards.
-class KeySetting : public ::testing::Test {
+class KeySettingTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        m_folder = fs::temp_directory_path() / ("brindova-key-" + std::to_string(::getpid()));
-        fs::create_directories(m_folder);
-    }
-    void TearDown() override
-    {
-        ::unsetenv(keyFileVariable);
-        fs::remove_all(m_folder);
-    }
+    void TearDown() override { ::unsetenv(keyFileVariable); }
 
     fs::path keyFile(const std::string& contents)
     {
-        const fs::path path = m_folder / "key";
-        std::ofstream(path, std::ios::binary | std::ios::trunc) << contents;
-        return path;
+        return m_folder.write("key", contents);
     }
     static std::string contentsOf(const fs::path& path)
     {
@@ -46,10 +36,10 @@ protected:
     }
     static void useKeyFile(const fs::path& path) { ::setenv(keyFileVariable, path.c_str(), 1); }
 
-    fs::path m_folder;
+    test::ScratchFolder m_folder{"key"};
 };
 
-TEST_F(KeySetting, ABrokenSettingStopsTheCodeWithAMessageThatNamesTheFaultButNotTheKey)
+TEST_F(KeySettingTest, ABrokenSettingStopsTheCodeWithAMessageThatNamesTheFaultButNotTheKey)
 {
     struct Case {
         const char* what;
@@ -86,7 +76,7 @@ TEST_F(KeySetting, ABrokenSettingStopsTheCodeWithAMessageThatNamesTheFaultButNot
 
 // A program checks the setting before play, so that a game whose result could not be signed is
 // never played; the check must say what making a code would say, and pass what would sign.
-TEST_F(KeySetting, TheCheckBeforePlayFailsExactlyWhereMakingACodeWould)
+TEST_F(KeySettingTest, TheCheckBeforePlayFailsExactlyWhereMakingACodeWould)
 {
     ::unsetenv(keyFileVariable);
     EXPECT_NO_THROW(checkKeySetting());
@@ -110,7 +100,7 @@ TEST_F(KeySetting, TheCheckBeforePlayFailsExactlyWhereMakingACodeWould)
     }
 }
 
-TEST_F(KeySetting, AKeyFileWithBlanksAroundItsDigitsSigns)
+TEST_F(KeySettingTest, AKeyFileWithBlanksAroundItsDigitsSigns)
 {
     useKeyFile(keyFile("  " + std::string(goodHex) + "\r\n"));
     const Decoded decoded = decode(Coder().MakeCode("p: 12 20"), Key::fromHex(goodHex));
@@ -118,7 +108,7 @@ TEST_F(KeySetting, AKeyFileWithBlanksAroundItsDigitsSigns)
     EXPECT_EQ(decoded.kind, Kind::Signed);
 }
 
-TEST_F(KeySetting, WithTheSettingUnsetOrEmptyCodesAreIntegrityOnly)
+TEST_F(KeySettingTest, WithTheSettingUnsetOrEmptyCodesAreIntegrityOnly)
 {
     for (const char* value : {static_cast<const char*>(nullptr), ""}) {
         if (value)
@@ -129,7 +119,7 @@ TEST_F(KeySetting, WithTheSettingUnsetOrEmptyCodesAreIntegrityOnly)
     }
 }
 
-TEST_F(KeySetting, ANewKeyFileIsPrivateUsableAndNeverOverwritten)
+TEST_F(KeySettingTest, ANewKeyFileIsPrivateUsableAndNeverOverwritten)
 {
     const fs::path path = m_folder / "new.key";
     writeNewKeyFile(path);

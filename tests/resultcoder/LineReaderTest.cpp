@@ -36,7 +36,7 @@ std::vector<std::string> allLines(LineReader& reader)
     return lines;
 }
 
-TEST(LineReader, SplitsAtLineEndsHoweverTheInputComesAndKeepsTheStartOfALongLine)
+TEST(LineReaderTest, SplitsAtLineEndsHoweverTheInputComesAndKeepsTheStartOfALongLine)
 {
     const std::string longLine(200000, 'x');
     const std::string input = "one\n\ntwo\r\n" + longLine + "\nlast";
@@ -56,7 +56,7 @@ TEST(LineReader, SplitsAtLineEndsHoweverTheInputComesAndKeepsTheStartOfALongLine
 
 // A read that failed once ended the input without a word: what came after was lost and the exit
 // status said all was well. See issue 21.
-TEST(LineReader, AReadErrorEndsTheLinesAndIsKept)
+TEST(LineReaderTest, AReadErrorEndsTheLinesAndIsKept)
 {
     LineReader reader(pieces("first\nsecond\nhalf a li", 4, EIO), 100);
     EXPECT_EQ(allLines(reader), (std::vector<std::string>{"first", "second"}));

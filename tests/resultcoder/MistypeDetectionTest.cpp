@@ -13,7 +13,7 @@ constexpr std::string_view letters = "0123456789ABCDEFGHJKMNPQRSTVWXYZ";
 
 // Each mistake must be caught by the code's own structure, before any key is involved: the
 // decoder calls it damaged, not forged, and needs no luck to do so.
-class MistypeDetection : public ::testing::Test {
+class MistypeDetectionTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { s_codes = samples::sampleCodes(); }
 
@@ -27,7 +27,7 @@ protected:
     static inline std::vector<std::string> s_codes;
 };
 
-TEST_F(MistypeDetection, EveryWrongLetterAnywhereIsRejected)
+TEST_F(MistypeDetectionTest, EveryWrongLetterAnywhereIsRejected)
 {
     for (const std::string& code : s_codes) {
         for (std::size_t position = 0; position < code.size(); ++position) {
@@ -44,7 +44,7 @@ TEST_F(MistypeDetection, EveryWrongLetterAnywhereIsRejected)
     }
 }
 
-TEST_F(MistypeDetection, EverySwapOfTwoDifferentNeighboursIsRejected)
+TEST_F(MistypeDetectionTest, EverySwapOfTwoDifferentNeighboursIsRejected)
 {
     for (const std::string& code : s_codes) {
         // Neighbours across a dash are neighbours too once the dashes are gone.
@@ -64,7 +64,7 @@ TEST_F(MistypeDetection, EverySwapOfTwoDifferentNeighboursIsRejected)
     }
 }
 
-TEST_F(MistypeDetection, ALetterLeftOutOrTypedTwiceIsRejected)
+TEST_F(MistypeDetectionTest, ALetterLeftOutOrTypedTwiceIsRejected)
 {
     for (const std::string& code : s_codes) {
         for (std::size_t position = 0; position < code.size(); ++position) {

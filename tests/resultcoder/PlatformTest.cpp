@@ -44,7 +44,7 @@ struct Rfc4231Case {
     std::string expected; // HMAC-SHA-256, possibly cut short (test case 5)
 };
 
-TEST(PlatformSeam, HmacSha256MatchesTheTestCasesOfRfc4231)
+TEST(PlatformSeamTest, HmacSha256MatchesTheTestCasesOfRfc4231)
 {
     const std::vector<Rfc4231Case> cases = {
         {"1", std::vector<unsigned char>(20, 0x0b), textBytes("Hi There"),
@@ -73,7 +73,7 @@ TEST(PlatformSeam, HmacSha256MatchesTheTestCasesOfRfc4231)
               "b613679a0814d9ec772f95d778c35fc5ff1697c493715653c6c712144292c5ad");
 }
 
-TEST(PlatformSeam, RandomBytesFillTheWholeRangeAndDifferEachTime)
+TEST(PlatformSeamTest, RandomBytesFillTheWholeRangeAndDifferEachTime)
 {
     // 64 bytes of zeros from a working generator: a chance of 2^-512. Sixteen draws of 8 bytes
     // that repeat: a chance below 2^-56.
@@ -93,14 +93,14 @@ TEST(PlatformSeam, RandomBytesFillTheWholeRangeAndDifferEachTime)
     platform::randomBytes(nothing);
 }
 
-TEST(PlatformSeam, WipeZeroesEveryByteAndNothingAround)
+TEST(PlatformSeamTest, WipeZeroesEveryByteAndNothingAround)
 {
     std::vector<unsigned char> bytes = {1, 2, 3, 4, 5, 6};
     platform::wipe(std::span<unsigned char>(bytes).subspan(1, 4));
     EXPECT_EQ(bytes, (std::vector<unsigned char>{1, 0, 0, 0, 0, 6}));
 }
 
-TEST(PlatformSeam, SameBytesTellsEqualFromDifferentAtEveryPlace)
+TEST(PlatformSeamTest, SameBytesTellsEqualFromDifferentAtEveryPlace)
 {
     const std::vector<unsigned char> first = {9, 8, 7, 6, 5, 4, 3, 2};
     EXPECT_TRUE(platform::sameBytes(first, first));

@@ -9,7 +9,7 @@ namespace {
 using samples::keyFilledWith;
 using samples::makeCode;
 
-TEST(Signing, CodesMadeWithAnotherKeyAreRejectedAsNotAuthentic)
+TEST(SigningTest, CodesMadeWithAnotherKeyAreRejectedAsNotAuthentic)
 {
     const Key receiverKey = keyFilledWith(0x01);
     const Key otherKeys[] = {keyFilledWith(0x02), keyFilledWith(0x00), keyFilledWith(0xFF)};
@@ -25,7 +25,7 @@ TEST(Signing, CodesMadeWithAnotherKeyAreRejectedAsNotAuthentic)
 }
 
 // The key differs from the other in one bit only: the tag must still tell them apart.
-TEST(Signing, AKeyOneBitAwayDoesNotVerify)
+TEST(SigningTest, AKeyOneBitAwayDoesNotVerify)
 {
     std::array<unsigned char, Key::size> bytes{};
     bytes.fill(0x33);
@@ -36,7 +36,7 @@ TEST(Signing, AKeyOneBitAwayDoesNotVerify)
     EXPECT_EQ(decode(makeCode("p: 12 20", key), neighbour).status, Status::NotAuthentic);
 }
 
-TEST(Signing, CodesMadeWithoutAKeyDecodeAsIntegrityOnlyWithOrWithoutAKey)
+TEST(SigningTest, CodesMadeWithoutAKeyDecodeAsIntegrityOnlyWithOrWithoutAKey)
 {
     const std::string code = makeCode("p: 12 20");
     for (const std::optional<Key>& key : {std::optional<Key>{}, std::optional<Key>{keyFilledWith(0x01)}}) {
@@ -47,7 +47,7 @@ TEST(Signing, CodesMadeWithoutAKeyDecodeAsIntegrityOnlyWithOrWithoutAKey)
     }
 }
 
-TEST(Signing, ASignedCodeCannotBeVouchedForWithoutTheKey)
+TEST(SigningTest, ASignedCodeCannotBeVouchedForWithoutTheKey)
 {
     const Decoded decoded = decode(makeCode("p: 12 20", keyFilledWith(0x01)), std::nullopt);
     EXPECT_EQ(decoded.status, Status::Unverifiable);

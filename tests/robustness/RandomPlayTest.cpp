@@ -2,7 +2,7 @@
 #include "testsupport/RandomPlayer.h"
 
 #include "core/ResultCoder.h"
-#include "testsupport/PassThroughResultCoder.h"
+#include "testsupport/RecordingResultCoders.h"
 #include "sim/TraceSession.h"
 
 #include <gtest/gtest.h>
@@ -65,14 +65,14 @@ TEST(RandomPlayTest, ScriptOfARandomGameReplaysInTheTraceTool)
 {
     const RandomGame game = playRandomGame(5);
     std::ostringstream trace;
-    ResultCoderFactoryOf<PassThroughResultCoder> resultCoders;
+    test::RecordingResultCoders resultCoders;
     TraceSession session(trace, resultCoders);
     for (const ScriptCommand& command : game.script)
         ASSERT_EQ(session.handleLine(command.text()), TraceSession::Outcome::Continue) << command.text();
     EXPECT_TRUE(session.game().window().isShown(Control::Text1));
     EXPECT_EQ(session.game().state().roundNo, game.rounds);
     EXPECT_EQ(session.game().window().text1(),
-              "p: " + std::to_string(game.score) + " " + std::to_string(game.rounds));
+              test::RecordingResultCoders::codeOf("p: " + std::to_string(game.score) + " " + std::to_string(game.rounds)));
 }
 
 } // namespace

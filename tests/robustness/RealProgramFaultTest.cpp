@@ -3,6 +3,7 @@
 // is a process of its own, as the program is.
 #include "resultcoder/Decoding.h"
 #include "resultcoder/Key.h"
+#include "testsupport/ScratchFolder.h"
 
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -30,6 +31,7 @@ namespace {
 namespace fs = std::filesystem;
 using ::testing::HasSubstr;
 using ::testing::Not;
+using test::ScratchFolder;
 
 const std::array<const char*, 6> mediaFiles{"intro.avi", "start.mp3", "correct.mp3", "incorrect.mp3", "heart.mp3", "timeout.mp3"};
 
@@ -40,22 +42,6 @@ struct ProgramRun {
     std::string errors;
     // From the moment the window was closed to the end of the process, when it was closed.
     std::optional<std::chrono::milliseconds> closeToExit;
-};
-
-// A folder of its own for each test, removed afterwards.
-class ScratchFolder {
-public:
-    explicit ScratchFolder(const std::string& name)
-        : m_path(fs::path(::testing::TempDir()) / ("brindova-fault-" + name))
-    {
-        fs::remove_all(m_path);
-        fs::create_directories(m_path);
-    }
-    ~ScratchFolder() { fs::remove_all(m_path); }
-    const fs::path& path() const { return m_path; }
-
-private:
-    fs::path m_path;
 };
 
 ProgramRun runProgram(const fs::path& mediaFolder, const std::string& script,
@@ -174,11 +160,11 @@ void damage(const fs::path& file, Damage how)
     }
 }
 
-class DamagedMedia : public ::testing::TestWithParam<MediaDamage> {};
+class DamagedMediaTest : public ::testing::TestWithParam<MediaDamage> {};
 
 // Sound and video are the program's garnish: whatever is wrong with a media file, the game
 // plays on, silent or without its video, to the result.
-TEST_P(DamagedMedia, GameStillRunsToItsResult)
+TEST_P(DamagedMediaTest, GameStillRunsToItsResult)
 {
     const ScratchFolder folder(nameOf(GetParam()));
     copyGameMedia(folder.path());
@@ -199,10 +185,10 @@ std::vector<MediaDamage> everyDamage()
     return damages;
 }
 
-INSTANTIATE_TEST_SUITE_P(EachFile, DamagedMedia, ::testing::ValuesIn(everyDamage()),
+INSTANTIATE_TEST_SUITE_P(EachFile, DamagedMediaTest, ::testing::ValuesIn(everyDamage()),
                          [](const auto& info) { return nameOf(info.param); });
 
-TEST(NoSoundDevice, GameStillRunsToItsResult)
+TEST(NoSoundDeviceTest, GameStillRunsToItsResult)
 {
     const ScratchFolder folder("no-sound");
     copyGameMedia(folder.path());
@@ -215,7 +201,7 @@ TEST(NoSoundDevice, GameStillRunsToItsResult)
 }
 
 
-TEST(RealProgramKeySetting, AGoodKeyFileSignsTheResultShown)
+TEST(RealProgramKeySettingTest, AGoodKeyFileSignsTheResultShown)
 {
     const std::string hex = "00112233445566778899aabbccddeeff00112233445566778899aabbccddeeff";
     const ScratchFolder folder("good-key");
@@ -236,7 +222,7 @@ struct BrokenKey {
     const char* fault;                                      // what the message says is wrong
 };
 
-TEST(BrokenKeySetting, EndsTheGameWithAMessageNamingTheFileAndAFailureStatus)
+TEST(BrokenKeySettingTest, EndsTheGameWithAMessageNamingTheFileAndAFailureStatus)
 {
     const BrokenKey cases[] = {
         {"missing file", [](const fs::path& folder) { return folder / "result.key"; }, "result.key"},
@@ -281,7 +267,7 @@ TEST(BrokenKeySetting, EndsTheGameWithAMessageNamingTheFileAndAFailureStatus)
 }
 
 // Found only at game over, a broken setting would cost the player a whole game and its result.
-TEST(BrokenKeySetting, EndsTheProgramBeforeTheIntroWithAMessageNamingTheFile)
+TEST(BrokenKeySettingTest, EndsTheProgramBeforeTheIntroWithAMessageNamingTheFile)
 {
     const BrokenKey cases[] = {
         {"missing file", [](const fs::path& folder) { return folder / "result.key"; }, "No such file"},
@@ -319,9 +305,9 @@ TEST(BrokenKeySetting, EndsTheProgramBeforeTheIntroWithAMessageNamingTheFile)
     }
 }
 
-class ClosingTheWindow : public ::testing::TestWithParam<const char*> {};
+class ClosingTheWindowTest : public ::testing::TestWithParam<const char*> {};
 
-TEST_P(ClosingTheWindow, EndsTheRunAtOnceWithSuccessAndNoMessage)
+TEST_P(ClosingTheWindowTest, EndsTheRunAtOnceWithSuccessAndNoMessage)
 {
     const ScratchFolder folder(std::string("close-") + GetParam());
     copyGameMedia(folder.path());
@@ -336,7 +322,7 @@ TEST_P(ClosingTheWindow, EndsTheRunAtOnceWithSuccessAndNoMessage)
     std::cout << "the program ended " << run.closeToExit->count() << " ms after the window closed\n";
 }
 
-INSTANTIATE_TEST_SUITE_P(InEveryPhase, ClosingTheWindow,
+INSTANTIATE_TEST_SUITE_P(InEveryPhase, ClosingTheWindowTest,
                          ::testing::Values("intro", "countdown", "reveal", "hide", "answering", "pause", "result"),
                          [](const auto& info) { return std::string(info.param); });
 

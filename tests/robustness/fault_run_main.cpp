@@ -20,6 +20,7 @@
 #include "window/Form1.h"
 #include "window/GameProgram.h"
 #include "testsupport/VirtualTimerBank.h"
+#include "testsupport/FixedTimeOfDay.h"
 #include "window/figures/FigureStore.h"
 
 #include <QApplication>
@@ -37,11 +38,6 @@
 namespace {
 
 using namespace brindova;
-
-class TenInTheMorning : public TimeOfDay {
-public:
-    double secondsSinceMidnight() override { return 36000.5; }
-};
 
 // How far the virtual clock moves between two looks at the window: short enough to find the
 // hide animation (150 ms), long enough to play a game in a moment.
@@ -194,7 +190,7 @@ int runProgram(int argc, char** argv)
     QtMediaHost media(MediaFileLocator({argv[2]}), std::cerr);
     const FigureStore pictures(application.devicePixelRatio());
     ResultCoderFactoryOf<ExplainedResultCoder> resultCoders;
-    TenInTheMorning timeOfDay;
+    test::FixedTimeOfDay timeOfDay;
     MixingRandomSource randomSource;
     return playGame({timers, media, pictures, resultCoders, timeOfDay, randomSource}, [&](Form1& form) {
         QTimer::singleShot(0, &form, [&] { run(form, timers, script, faultShown); });

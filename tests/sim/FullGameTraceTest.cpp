@@ -1,7 +1,7 @@
 #include "TraceChecker.h"
 
 #include "core/ResultCoder.h"
-#include "testsupport/PassThroughResultCoder.h"
+#include "testsupport/RecordingResultCoders.h"
 #include "testsupport/TestPlayer.h"
 #include "sim/TraceSession.h"
 
@@ -38,7 +38,7 @@ protected:
 
     std::ostringstream trace;
     std::ostringstream script;
-    ResultCoderFactoryOf<PassThroughResultCoder> resultCoders;
+    test::RecordingResultCoders resultCoders;
     TraceSession session{trace, resultCoders};
     TestPlayer player{session.game(), [this](const ScriptCommand& command) { act(command); }};
 };
@@ -98,6 +98,7 @@ TEST_F(FullGameTraceTest, WholeGameFollowsEveryOrderTimeAndTextOfTheGame)
     EXPECT_GE(game.lossesAtLaterStep, 1);
     EXPECT_EQ(game.figureCounts, (std::set<int>{4, 5, 6}));
     EXPECT_EQ(game.resultText, "p: " + std::to_string(game.wins) + " " + std::to_string(game.roundAtGameOver));
+    EXPECT_EQ(resultCoders.texts, std::vector<std::string>{game.resultText});
     EXPECT_EQ(game.roundsAdvancedAfterGameOver, 1);
     EXPECT_EQ(game.lastRound, game.roundAtGameOver + 1);
     EXPECT_TRUE(game.buttonShownUnderResultPanel);
@@ -151,6 +152,15 @@ TEST_F(FullGameTraceTest, CheckerRejectsATraceWithAWrongTimeOrderOrText)
              if (text == lines.end())
                  return false;
              text->item = "text Text1 \"p:  0 1\"";
+             return true;
+         }},
+        {"the result text shown in place of its code",
+         [&](auto& lines) {
+             const auto text = std::find_if(lines.begin(), lines.end(), [](auto& line) { return line.item.rfind("text Text1", 0) == 0; });
+             const auto code = std::find_if(lines.begin(), lines.end(), [](auto& line) { return line.item.rfind("makecode ", 0) == 0; });
+             if (text == lines.end() || code == lines.end())
+                 return false;
+             text->item = "text Text1 " + code->item.substr(9, code->item.find(" -> ") - 9);
              return true;
          }},
         {"a missing clock tick",

@@ -62,9 +62,12 @@ TEST(RecordingWindowTest, RecordsEveryOperationInOrderAndKeepsItsEffect)
         recorded::repeat(Player::mp2, 0),       recorded::stop(Player::mp2),
         recorded::fileName(Player::MediaPlayer1, ""),
     };
-    EXPECT_EQ(recorders.record.operations(), expected);
     EXPECT_EQ(heard, expected);
-    EXPECT_EQ(recorders.record.takeLines(),
+    EXPECT_EQ(recorders.record.take(), expected);
+    std::vector<std::string> lines;
+    for (const RecordedOperation& operation : expected)
+        lines.push_back(traceText(operation));
+    EXPECT_EQ(lines,
               (std::vector<std::string>{"hide Frame1", "play mp \"incorrect.mp3\"", "caption Label1 \"\"",
                                         "interval Timer3 1000", "picture figure(2) Picture7(4)", "text Text1 \"p: 0 1\"",
                                         "repeat mp2 0", "stop mp2", "filename MediaPlayer1 \"\""}));

@@ -2,6 +2,7 @@
 
 #include "sim/TraceWriter.h"
 #include "testsupport/GameRules.h"
+#include "testsupport/RecordingResultCoders.h"
 
 #include <gtest/gtest.h>
 
@@ -246,9 +247,10 @@ std::vector<std::string> TraceChecker::clockTick(std::int64_t time)
     m_result.roundAtGameOver = m_roundNo;
     m_result.gameOverAt = time;
     m_over = true;
+    const std::string code = RecordingResultCoders::codeOf(m_result.resultText);
     items.insert(items.end(), {"play mp \"timeout.mp3\"", "stop mp2", "interval Timer5 0",
-                               "makecode " + jsonString(m_result.resultText) + " -> " + jsonString(m_result.resultText),
-                               "text Text1 " + jsonString(m_result.resultText), "show Frame3", "show Text1", "hide Label4"});
+                               "makecode " + jsonString(m_result.resultText) + " -> " + jsonString(code),
+                               "text Text1 " + jsonString(code), "show Frame3", "show Text1", "hide Label4"});
     return items;
 }
 

@@ -45,7 +45,7 @@ struct CheckedGame {
 // Reports every deviation as a GoogleTest failure naming the line.
 class TraceChecker {
 public:
-    // The result coder is expected to hand the result text back as the code.
+    // The result coder is expected to be the tests' RecordingResultCoders.
     explicit TraceChecker(double clockAtStart = 36000);
 
     CheckedGame check(const std::vector<TraceLine>& trace, std::int64_t endTime);

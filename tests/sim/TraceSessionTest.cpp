@@ -1,7 +1,7 @@
 #include "TraceChecker.h"
 
 #include "core/ResultCoder.h"
-#include "testsupport/PassThroughResultCoder.h"
+#include "testsupport/RecordingResultCoders.h"
 #include "sim/TraceSession.h"
 #include "sim/VirtualTimers.h"
 
@@ -36,7 +36,7 @@ protected:
     }
 
     std::ostringstream out;
-    ResultCoderFactoryOf<PassThroughResultCoder> resultCoders;
+    test::RecordingResultCoders resultCoders;
     TraceSession session{out, resultCoders};
 };
 

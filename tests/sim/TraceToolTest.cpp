@@ -1,5 +1,7 @@
 #include "TraceChecker.h"
 
+#include "testsupport/ScratchFolder.h"
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -24,20 +26,15 @@ struct ToolRun {
 // Runs brindova-trace on a script through a shell, as a user would.
 ToolRun runTool(const std::string& script)
 {
-    const std::filesystem::path folder = std::filesystem::temp_directory_path();
-    const std::string stem = "brindova-trace-test-" + std::to_string(::getpid());
-    const std::filesystem::path input = folder / (stem + ".script");
-    const std::filesystem::path output = folder / (stem + ".trace");
-    std::ofstream(input, std::ios::binary) << script;
+    const test::ScratchFolder folder("trace");
+    const std::filesystem::path input = folder.write("game.script", script);
+    const std::filesystem::path output = folder / "game.trace";
     const std::string command = std::string("'") + BRINDOVA_TRACE + "' < '" + input.string() + "' > '" + output.string() + "'";
     const int raw = std::system(command.c_str());
     ToolRun run;
     if (raw != -1 && WIFEXITED(raw))
         run.status = WEXITSTATUS(raw);
-    std::ifstream in(output, std::ios::binary);
-    run.output.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    std::filesystem::remove(input);
-    std::filesystem::remove(output);
+    run.output = folder.read("game.trace");
     return run;
 }
 

@@ -31,9 +31,9 @@ GameRun runGame(const char* script, const char* answer = "button")
 
 // See issue 26: the player reads the fault in Russian, the coder's own words in parentheses, and
 // the message box closes by its button, by Return and by Escape alike.
-class AFailingResultCoder : public ::testing::TestWithParam<const char*> {};
+class AFailingResultCoderTest : public ::testing::TestWithParam<const char*> {};
 
-TEST_P(AFailingResultCoder, ShowsItsFaultInRussianAndEndsTheProgramWithAFailureWhenTheMessageCloses)
+TEST_P(AFailingResultCoderTest, ShowsItsFaultInRussianAndEndsTheProgramWithAFailureWhenTheMessageCloses)
 {
     const GameRun run = runGame("fault-in-make-code", GetParam());
     EXPECT_EQ(run.exitStatus, QProcess::NormalExit);
@@ -47,10 +47,10 @@ TEST_P(AFailingResultCoder, ShowsItsFaultInRussianAndEndsTheProgramWithAFailureW
         << run.errors;
 }
 
-INSTANTIATE_TEST_SUITE_P(AnsweredBy, AFailingResultCoder, ::testing::Values("button", "return", "escape"),
+INSTANTIATE_TEST_SUITE_P(AnsweredBy, AFailingResultCoderTest, ::testing::Values("button", "return", "escape"),
                          [](const auto& info) { return std::string(info.param); });
 
-TEST(FatalError, AVideoPlayerThatCannotOpenTheIntroEndsTheProgramBeforeTheWindowShows)
+TEST(FatalErrorTest, AVideoPlayerThatCannotOpenTheIntroEndsTheProgramBeforeTheWindowShows)
 {
     const GameRun run = runGame("fault-in-load");
     EXPECT_EQ(run.exitStatus, QProcess::NormalExit);
@@ -58,9 +58,9 @@ TEST(FatalError, AVideoPlayerThatCannotOpenTheIntroEndsTheProgramBeforeTheWindow
     EXPECT_NE(run.output.find("непредвиденная ошибка (MediaPlayer1 cannot open intro.avi)"), std::string::npos) << run.output;
 }
 
-class ClosingTheWindow : public ::testing::TestWithParam<const char*> {};
+class ClosingTheWindowTest : public ::testing::TestWithParam<const char*> {};
 
-TEST_P(ClosingTheWindow, EndsTheProgramWithSuccessAndNoMessage)
+TEST_P(ClosingTheWindowTest, EndsTheProgramWithSuccessAndNoMessage)
 {
     const GameRun run = runGame(GetParam());
     EXPECT_EQ(run.exitStatus, QProcess::NormalExit);
@@ -68,7 +68,7 @@ TEST_P(ClosingTheWindow, EndsTheProgramWithSuccessAndNoMessage)
     EXPECT_EQ(run.output, "");
 }
 
-INSTANTIATE_TEST_SUITE_P(InEveryPhase, ClosingTheWindow,
+INSTANTIATE_TEST_SUITE_P(InEveryPhase, ClosingTheWindowTest,
                          ::testing::Values("close-in-intro", "close-in-countdown", "close-in-playing", "close-in-over"),
                          [](const auto& info) {
                              std::string name = info.param;

@@ -3,12 +3,13 @@
 // "SKIP" must skip the intro; at game over the result box must be on the screen too. Run by
 // `fits-the-screen` under Xvfb with a window manager, once per screen size and scale factor.
 // With BRINDOVA_FIT_SCREENSHOTS naming a folder it keeps a photograph of the screen at each step.
-#include "TestServices.h"
 #include "core/MixingRandomSource.h"
 #include "core/ResultCoder.h"
 #include "window/Form1.h"
 #include "window/GameProgram.h"
 #include "window/figures/FigureStore.h"
+#include "testsupport/FixedTimeOfDay.h"
+#include "testsupport/RecordingResultCoders.h"
 #include "testsupport/SilentMediaHost.h"
 #include "testsupport/VirtualTimerBank.h"
 
@@ -136,7 +137,7 @@ int main(int argc, char** argv)
     VirtualTimerBank timers;
     SilentMediaHost media;
     const FigureStore pictures(application.devicePixelRatio());
-    ResultCoderFactoryOf<test::BracketingCoder> coders;
+    test::RecordingResultCoders coders;
     test::FixedTimeOfDay timeOfDay;
     MixingRandomSource randomSource;
     bool failed = true;

@@ -7,10 +7,10 @@
 namespace brindova::test {
 namespace {
 
-using Form1Events = WindowFixture;
+using Form1EventsTest = WindowFixture;
 using Events = std::vector<std::string>;
 
-TEST_F(Form1Events, LoadArrivesOnceWhenTheWindowIsStartedBeforeItIsShown)
+TEST_F(Form1EventsTest, LoadArrivesOnceWhenTheWindowIsStartedBeforeItIsShown)
 {
     form.reset();
     events.events.clear();
@@ -25,7 +25,7 @@ TEST_F(Form1Events, LoadArrivesOnceWhenTheWindowIsStartedBeforeItIsShown)
     EXPECT_THROW(fresh.start(events), std::logic_error);
 }
 
-TEST_F(Form1Events, EveryTimerTickReachesItsOwnHandlerOnce)
+TEST_F(Form1EventsTest, EveryTimerTickReachesItsOwnHandlerOnce)
 {
     const std::vector<std::pair<Timer, std::string>> ticks{
         {Timer::Timer1_0, "timer1Tick(0)"}, {Timer::Timer1_1, "timer1Tick(1)"}, {Timer::Timer1_2, "timer1Tick(2)"},
@@ -41,14 +41,14 @@ TEST_F(Form1Events, EveryTimerTickReachesItsOwnHandlerOnce)
     }
 }
 
-TEST_F(Form1Events, SkipAndTheEndOfTheIntroVideoEachArriveOnce)
+TEST_F(Form1EventsTest, SkipAndTheEndOfTheIntroVideoEachArriveOnce)
 {
     clickOn("Label4");
     media.endIntroVideo();
     EXPECT_EQ(events.events, (Events{"load", "label4Click", "mediaPlayer1EndOfStream"}));
 }
 
-TEST_F(Form1Events, QuestionButtonAndEveryAnswerImageArriveOnceWithTheirIndex)
+TEST_F(Form1EventsTest, QuestionButtonAndEveryAnswerImageArriveOnceWithTheirIndex)
 {
     showGameScreen();
     form->setVisible(Control::Command1, true);
@@ -65,7 +65,7 @@ TEST_F(Form1Events, QuestionButtonAndEveryAnswerImageArriveOnceWithTheirIndex)
     }
 }
 
-TEST_F(Form1Events, ClicksOnFiguresLabelsShapesPanelsAndTheResultBoxDoNothing)
+TEST_F(Form1EventsTest, ClicksOnFiguresLabelsShapesPanelsAndTheResultBoxDoNothing)
 {
     showGameScreen();
     form->setVisible(Control::Frame1, true);
@@ -83,7 +83,7 @@ TEST_F(Form1Events, ClicksOnFiguresLabelsShapesPanelsAndTheResultBoxDoNothing)
 }
 
 // Two answers in a row often need the same image: a quick second click on it is an answer too.
-TEST_F(Form1Events, ADoubleClickOnAnImageIsTwoAnswerClicks)
+TEST_F(Form1EventsTest, ADoubleClickOnAnImageIsTwoAnswerClicks)
 {
     showGameScreen();
     form->setVisible(Control::Frame1, true);
@@ -97,7 +97,7 @@ TEST_F(Form1Events, ADoubleClickOnAnImageIsTwoAnswerClicks)
 }
 
 // Only a press and a release on the same image make a click.
-TEST_F(Form1Events, APressAndAReleaseOnDifferentPlacesOfTheGridAreNoClick)
+TEST_F(Form1EventsTest, APressAndAReleaseOnDifferentPlacesOfTheGridAreNoClick)
 {
     showGameScreen();
     form->setVisible(Control::Frame1, true);
@@ -115,7 +115,7 @@ TEST_F(Form1Events, APressAndAReleaseOnDifferentPlacesOfTheGridAreNoClick)
     EXPECT_EQ(events.events, Events{"load"});
 }
 
-TEST_F(Form1Events, HiddenOrCoveredControlsTakeNoClicks)
+TEST_F(Form1EventsTest, HiddenOrCoveredControlsTakeNoClicks)
 {
     clickOn("Image1(5)");    // the grid is hidden
     clickOn("Command1");     // the button is hidden
@@ -128,7 +128,7 @@ TEST_F(Form1Events, HiddenOrCoveredControlsTakeNoClicks)
     EXPECT_EQ(events.events, Events{"load"});
 }
 
-TEST_F(Form1Events, AClickOnTheQuestionUnderTheButtonPressesTheButton)
+TEST_F(Form1EventsTest, AClickOnTheQuestionUnderTheButtonPressesTheButton)
 {
     showGameScreen();
     form->setVisible(Control::Command1, true);
@@ -136,7 +136,7 @@ TEST_F(Form1Events, AClickOnTheQuestionUnderTheButtonPressesTheButton)
     EXPECT_EQ(events.events, (Events{"load", "command1Click"}));
 }
 
-TEST_F(Form1Events, AnErrorInAHandlerReportsTheFaultStopsTheTimersAndTakesNoFurtherEvent)
+TEST_F(Form1EventsTest, AnErrorInAHandlerReportsTheFaultStopsTheTimersAndTakesNoFurtherEvent)
 {
     form->setInterval(Timer::Timer4, 1000);
     form->setInterval(Timer::Timer1_2, 30);
@@ -155,7 +155,7 @@ TEST_F(Form1Events, AnErrorInAHandlerReportsTheFaultStopsTheTimersAndTakesNoFurt
     EXPECT_EQ(fatalErrors.faults.size(), 1U);
 }
 
-TEST_F(Form1Events, ClosingTheWindowStopsTheTimersAndEndsTheEventsWithoutAMessage)
+TEST_F(Form1EventsTest, ClosingTheWindowStopsTheTimersAndEndsTheEventsWithoutAMessage)
 {
     form->setInterval(Timer::Timer5, 1000);
     form->setInterval(Timer::Timer3, 800);
@@ -168,7 +168,7 @@ TEST_F(Form1Events, ClosingTheWindowStopsTheTimersAndEndsTheEventsWithoutAMessag
     EXPECT_TRUE(fatalErrors.faults.empty());
 }
 
-TEST_F(Form1Events, OperationsOnControlsThatDoNotExistFail)
+TEST_F(Form1EventsTest, OperationsOnControlsThatDoNotExistFail)
 {
     EXPECT_THROW(form->copyPicture(6, 1, 5), std::out_of_range);
     EXPECT_THROW(form->copyPicture(-1, 1, 5), std::out_of_range);
@@ -176,7 +176,7 @@ TEST_F(Form1Events, OperationsOnControlsThatDoNotExistFail)
     EXPECT_THROW(form->copyPicture(0, 1, 6), std::exception);
 }
 
-TEST_F(Form1Events, CaptionsReadBackWhatWasWritten)
+TEST_F(Form1EventsTest, CaptionsReadBackWhatWasWritten)
 {
     form->setCaption(Label::Label2, "89");
     form->setCaption(Label::Label1, "Цвета фигур по порядку");

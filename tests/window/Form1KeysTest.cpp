@@ -58,7 +58,7 @@ const Phase overWithTheButtonUnderThePanel{
 const Phase overWithTheGridUnderThePanel{
     "over, the grid under the panel", with(gameScreen, {Control::Frame1, Control::Label1, Control::Frame3, Control::Text1})};
 
-class Form1Keys : public WindowFixture {
+class Form1KeysTest : public WindowFixture {
 protected:
     // Leaves the window as the game leaves it in `phase`, every control hidden first, so that a
     // shown grid is shown anew.
@@ -95,7 +95,7 @@ protected:
 
 // Each key reaches the event of the click it stands for, and only in the phase where that
 // click would land.
-TEST_F(Form1Keys, EveryKeyInEveryPhaseReachesExactlyTheEventOfItsClick)
+TEST_F(Form1KeysTest, EveryKeyInEveryPhaseReachesExactlyTheEventOfItsClick)
 {
     struct Case {
         const Phase& phase;
@@ -127,7 +127,7 @@ TEST_F(Form1Keys, EveryKeyInEveryPhaseReachesExactlyTheEventOfItsClick)
 }
 
 // The grid holds a colour in each column and a shape in each row; the frame stops at its edges.
-TEST_F(Form1Keys, ArrowsMoveTheFrameOverTheGridAndTheAnswerIsTheImageItRings)
+TEST_F(Form1KeysTest, ArrowsMoveTheFrameOverTheGridAndTheAnswerIsTheImageItRings)
 {
     struct Case {
         std::vector<Key> keys;
@@ -159,7 +159,7 @@ TEST_F(Form1Keys, ArrowsMoveTheFrameOverTheGridAndTheAnswerIsTheImageItRings)
     }
 }
 
-TEST_F(Form1Keys, TheFrameStartsOnTheFirstImageEachTimeTheGridIsShown)
+TEST_F(Form1KeysTest, TheFrameStartsOnTheFirstImageEachTimeTheGridIsShown)
 {
     enter(answering);
     press({down, down, right});
@@ -172,7 +172,7 @@ TEST_F(Form1Keys, TheFrameStartsOnTheFirstImageEachTimeTheGridIsShown)
 }
 
 // The answer grid stays put under the result panel: the frame does not move there either.
-TEST_F(Form1Keys, ArrowsUnderTheResultPanelLeaveTheFrameWhereItWas)
+TEST_F(Form1KeysTest, ArrowsUnderTheResultPanelLeaveTheFrameWhereItWas)
 {
     enter(answering);
     press(right);
@@ -184,7 +184,7 @@ TEST_F(Form1Keys, ArrowsUnderTheResultPanelLeaveTheFrameWhereItWas)
 }
 
 // A key held down is one press: the keyboard's repeats answer nothing more, but move the frame.
-TEST_F(Form1Keys, AHeldKeyClicksOnceAndAHeldArrowMovesOn)
+TEST_F(Form1KeysTest, AHeldKeyClicksOnceAndAHeldArrowMovesOn)
 {
     enter(intro);
     hold(escape, 3);
@@ -202,7 +202,7 @@ TEST_F(Form1Keys, AHeldKeyClicksOnceAndAHeldArrowMovesOn)
 
 // A screen reader reads the control that has the keyboard focus: the button while it waits,
 // then the image in the frame; a control that disappears gives the focus up.
-TEST_F(Form1Keys, TheKeyboardFocusFollowsTheButtonAndTheFrame)
+TEST_F(Form1KeysTest, TheKeyboardFocusFollowsTheButtonAndTheFrame)
 {
     ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
     enter(ready);
@@ -236,7 +236,7 @@ TEST_F(Form1Keys, TheKeyboardFocusFollowsTheButtonAndTheFrame)
 }
 
 // At game over the keys belong to the result box, where the player selects and copies the code.
-TEST_F(Form1Keys, AtGameOverTheResultBoxKeepsItsKeys)
+TEST_F(Form1KeysTest, AtGameOverTheResultBoxKeepsItsKeys)
 {
     enter(overWithTheGridUnderThePanel);
     auto* text1 = control<QLineEdit>("Text1");
@@ -255,7 +255,7 @@ QString accessibleText(QWidget* widget, QAccessible::Text text)
     return accessible ? accessible->text(text) : QString();
 }
 
-TEST_F(Form1Keys, AScreenReaderNamesTheImagesByColourAndShapeInRussian)
+TEST_F(Form1KeysTest, AScreenReaderNamesTheImagesByColourAndShapeInRussian)
 {
     const std::vector<const char*> names{
         "синий круг",   "синий квадрат",   "синяя звезда",   "синий треугольник",
@@ -271,7 +271,7 @@ TEST_F(Form1Keys, AScreenReaderNamesTheImagesByColourAndShapeInRussian)
     }
 }
 
-TEST_F(Form1Keys, AScreenReaderNamesTheButtonAndTheResultBoxAndReadsTheLabelsAsTheyStand)
+TEST_F(Form1KeysTest, AScreenReaderNamesTheButtonAndTheResultBoxAndReadsTheLabelsAsTheyStand)
 {
     EXPECT_EQ(accessibleText(control("Command1"), QAccessible::Name), "Вопрос");
     EXPECT_EQ(accessibleText(control("Text1"), QAccessible::Name), "Код результата");

@@ -1,12 +1,13 @@
 #pragma once
 
-#include "TestServices.h"
 #include "SharedFigureStore.h"
 #include "WindowFakes.h"
 #include "core/GameCore.h"
 #include "core/MixingRandomSource.h"
 #include "core/ResultCoder.h"
 #include "window/Form1.h"
+#include "testsupport/FixedTimeOfDay.h"
+#include "testsupport/RecordingResultCoders.h"
 #include "testsupport/VirtualTimerBank.h"
 
 #include <QTest>
@@ -77,10 +78,11 @@ protected:
     VirtualTimerBank timers;
     EndableMediaHost media;
     const FigureStore& pictures = sharedFigureStore();
-    ResultCoderFactoryOf<BracketingCoder> resultCoders;
-    // The coder the game uses: the bracketing one unless a test names another before SetUp.
+    RecordingResultCoders resultCoders;
+    // The coder the game uses: the recording one unless a test names another before SetUp.
     ResultCoderFactory* coders = &resultCoders;
-    FixedTimeOfDay timeOfDay;
+    // The seed of every round: the screens' game (ScreensTest) is the one this time of day draws.
+    FixedTimeOfDay timeOfDay{36000.25};
     MixingRandomSource randomSource;
     RecordingFatalErrors fatalErrors;
     std::unique_ptr<Form1> form;

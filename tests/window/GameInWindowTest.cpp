@@ -12,7 +12,9 @@
 namespace brindova::test {
 namespace {
 
-TEST_F(GameInWindow, AGameOfClicksEndsWithTheResultCodeOnThePanelOverEverything)
+using GameInWindowTest = GameInWindow;
+
+TEST_F(GameInWindowTest, AGameOfClicksEndsWithTheResultCodeOnThePanelOverEverything)
 {
     QElapsedTimer wallClock;
     wallClock.start();
@@ -27,7 +29,8 @@ TEST_F(GameInWindow, AGameOfClicksEndsWithTheResultCodeOnThePanelOverEverything)
     EXPECT_GT(roundsLost, 2);
     EXPECT_EQ(qobject_cast<QLabel*>(control("trueans"))->text().toInt(), roundsWon);
     EXPECT_EQ(qobject_cast<QLineEdit*>(control("Text1"))->text().toStdString(),
-              "[p: " + std::to_string(roundsWon) + " " + std::to_string(roundNo) + "]");
+              RecordingResultCoders::codeOf("p: " + std::to_string(roundsWon) + " " + std::to_string(roundNo)));
+    EXPECT_EQ(resultCoders.texts, std::vector<std::string>{"p: " + std::to_string(roundsWon) + " " + std::to_string(roundNo)});
     EXPECT_TRUE(fatalErrors.faults.empty());
 
     EXPECT_TRUE(onScreen("Frame3"));
@@ -40,7 +43,7 @@ TEST_F(GameInWindow, AGameOfClicksEndsWithTheResultCodeOnThePanelOverEverything)
     }
 }
 
-TEST_F(GameInWindow, AtGameOverTheResultBoxHasTheFocusWithTheWholeCodeSelectedForCopying)
+TEST_F(GameInWindowTest, AtGameOverTheResultBoxHasTheFocusWithTheWholeCodeSelectedForCopying)
 {
     form->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
@@ -60,7 +63,7 @@ TEST_F(GameInWindow, AtGameOverTheResultBoxHasTheFocusWithTheWholeCodeSelectedFo
 
 // Game over stops only the clock: the round goes on under the panel until it waits for a
 // click, which the panel no longer lets through.
-TEST_F(GameInWindow, AfterGameOverTheRoundComesToRestUnderThePanelAndTakesNoClicks)
+TEST_F(GameInWindowTest, AfterGameOverTheRoundComesToRestUnderThePanelAndTakesNoClicks)
 {
     click("Label4");
     ASSERT_TRUE(playUntil([this] { return gameOver(); }));
@@ -87,7 +90,7 @@ TEST_F(GameInWindow, AfterGameOverTheRoundComesToRestUnderThePanelAndTakesNoClic
 
 // The keyboard reaches the very events the mouse does, at the same moments: the game takes the
 // same course and ends with the same code, though stray keys came whenever the player waited.
-TEST_F(GameInWindow, AGameByKeysAloneEndsWithTheSameResultAsTheSameGameByClicks)
+TEST_F(GameInWindowTest, AGameByKeysAloneEndsWithTheSameResultAsTheSameGameByClicks)
 {
     skipIntro();
     ASSERT_TRUE(playUntil([this] { return gameOver(); }));
@@ -129,7 +132,7 @@ std::optional<FigureCode> imageForTwoSteps(const GameState& state)
 }
 
 // A player who double-clicks an image that two steps in a row accept has answered both.
-TEST_F(GameInWindow, ADoubleClickOnAnImageGivesTwoJudgedAnswers)
+TEST_F(GameInWindowTest, ADoubleClickOnAnImageGivesTwoJudgedAnswers)
 {
     click("Label4");
     std::optional<FigureCode> image;
@@ -147,7 +150,7 @@ TEST_F(GameInWindow, ADoubleClickOnAnImageGivesTwoJudgedAnswers)
     }
 }
 
-TEST_F(GameInWindow, TheEndOfTheIntroVideoStartsTheCountdownLikeSkip)
+TEST_F(GameInWindowTest, TheEndOfTheIntroVideoStartsTheCountdownLikeSkip)
 {
     media.endIntroVideo();
     EXPECT_FALSE(onScreen("Frame3"));

@@ -21,7 +21,7 @@ struct Opening {
     QRect expected;
 };
 
-TEST(OpeningFrame, IsCentredAndKeepsTheTitleBarOnScreensTooSmall)
+TEST(OpeningFrameTest, IsCentredAndKeepsTheTitleBarOnScreensTooSmall)
 {
     const QSize window(743, 618); // the client area with a window manager's frame and title bar
     const Opening cases[] = {
@@ -47,7 +47,7 @@ struct Screen {
 
 // See issue 26: on a screen too small for it the window is scaled down, frame included, as far as
 // it must and no further.
-TEST(FittingScale, IsTheLargestUpToOneAtWhichTheWindowAndItsFrameFitTheFreeArea)
+TEST(FittingScaleTest, IsTheLargestUpToOneAtWhichTheWindowAndItsFrameFitTheFreeArea)
 {
     const QSize client = WindowLayout::clientArea;
     const QMargins titleBar(1, 24, 1, 1);
@@ -77,7 +77,7 @@ TEST(FittingScale, IsTheLargestUpToOneAtWhichTheWindowAndItsFrameFitTheFreeArea)
     }
 }
 
-TEST(QtTexts, AreRussianInTheResultBoxMenu)
+TEST(QtTextsTest, AreRussianInTheResultBoxMenu)
 {
     const std::unique_ptr<QTranslator> russian = qtTranslationsInRussian();
     ASSERT_NE(russian, nullptr) << "Qt's translations are not installed (qt6-translations-l10n)";

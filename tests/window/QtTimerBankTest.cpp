@@ -1,5 +1,8 @@
 #include "window/QtTimerBank.h"
 
+#include "testsupport/Eventually.h"
+#include "testsupport/QtEventLoop.h"
+
 #include <QElapsedTimer>
 #include <QTest>
 
@@ -58,9 +61,9 @@ public:
     }
 
     // Waits for `count` ticks in all; on a stalled clock no further tick can fall due.
-    bool waitFor(std::size_t count) const
+    ::testing::AssertionResult waitFor(std::size_t count) const
     {
-        return QTest::qWaitFor([&] { return ticks.size() >= count; }, 5000);
+        return eventually(std::to_string(count) + " ticks", [&] { return ticks.size() >= count; }, 5s, turnTheEventLoop);
     }
 
     std::vector<Tick> ticks;
@@ -70,7 +73,7 @@ private:
     std::chrono::steady_clock::time_point m_origin;
 };
 
-TEST(QtTimerBank, ATimerStartedInAHandlerTicksOnlyAfterTheHandlerReturns)
+TEST(QtTimerBankTest, ATimerStartedInAHandlerTicksOnlyAfterTheHandlerReturns)
 {
     QtTimerBank timers;
     std::vector<Timer> ticks;
@@ -92,7 +95,7 @@ TEST(QtTimerBank, ATimerStartedInAHandlerTicksOnlyAfterTheHandlerReturns)
     clock.start();
     timers.setInterval(Timer::Timer1_0, 20);
     EXPECT_EQ(timers.interval(Timer::Timer1_0), 20);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return ticks.size() == 2; }, 2000));
+    ASSERT_TRUE(eventually("two ticks", [&] { return ticks.size() == 2; }, 2s, turnTheEventLoop));
     EXPECT_GE(clock.elapsed(), 20);
     EXPECT_EQ(ticks, (std::vector<Timer>{Timer::Timer1_0, Timer::Timer1_1}));
     EXPECT_FALSE(tickedInsideAHandler);
@@ -104,7 +107,7 @@ TEST(QtTimerBank, ATimerStartedInAHandlerTicksOnlyAfterTheHandlerReturns)
 
 // Qt merges the ticks of a timer that the thread could not deliver on time; the game clock would
 // then run slow on a busy machine. Every tick that fell due comes, in time order across timers.
-TEST(QtTimerBank, DeliversEveryTickThatFellDueWhileTheThreadWasBusyInTimeOrder)
+TEST(QtTimerBankTest, DeliversEveryTickThatFellDueWhileTheThreadWasBusyInTimeOrder)
 {
     StalledClock clock;
     QtTimerBank timers(clock.reader());
@@ -129,7 +132,7 @@ TEST(QtTimerBank, DeliversEveryTickThatFellDueWhileTheThreadWasBusyInTimeOrder)
 
 // A handler that takes long does not push the ticks after it back: the tenth tick of a 100 ms
 // timer falls due at 1000 ms however late the ones before it came.
-TEST(QtTimerBank, LateTicksDoNotShiftTheScheduleOfTheOnesAfterThem)
+TEST(QtTimerBankTest, LateTicksDoNotShiftTheScheduleOfTheOnesAfterThem)
 {
     StalledClock clock;
     QtTimerBank timers(clock.reader());
@@ -146,7 +149,8 @@ TEST(QtTimerBank, LateTicksDoNotShiftTheScheduleOfTheOnesAfterThem)
         ASSERT_TRUE(log.waitFor(std::size_t(tick)));
     }
     clock.moveTo(999ms);
-    EXPECT_FALSE(QTest::qWaitFor([&] { return log.ticks.size() > 9; }, 50)) << "the tenth tick came early";
+    EXPECT_FALSE(eventually("a tenth tick", [&] { return log.ticks.size() > 9; }, 50ms, turnTheEventLoop))
+        << "the tenth tick came early";
     clock.moveTo(1000ms);
     ASSERT_TRUE(log.waitFor(10));
     EXPECT_EQ(log.ticks.back(), (Tick{Timer::Timer5, 1000ms}));
@@ -155,7 +159,7 @@ TEST(QtTimerBank, LateTicksDoNotShiftTheScheduleOfTheOnesAfterThem)
 
 // A handler stops or restarts timers whose ticks are owed: a stopped timer's owed ticks are
 // dropped, a restarted one counts from the moment it was set again.
-TEST(QtTimerBank, OwedTicksEndWithTheirTimer)
+TEST(QtTimerBankTest, OwedTicksEndWithTheirTimer)
 {
     StalledClock clock;
     QtTimerBank timers(clock.reader());
@@ -179,7 +183,7 @@ TEST(QtTimerBank, OwedTicksEndWithTheirTimer)
     timers.stopAll();
 }
 
-TEST(QtTimerBank, RefusesIntervalsATimerCannotTake)
+TEST(QtTimerBankTest, RefusesIntervalsATimerCannotTake)
 {
     QtTimerBank timers;
     EXPECT_THROW(timers.setInterval(Timer::Timer3, -1), std::invalid_argument);

@@ -4,12 +4,13 @@
 //   close-in-<phase>     closes the window in the intro, countdown, playing or over phase
 // Every message box the program shows is printed as "message: <text>" and answered once, by its
 // button, or by the key a second argument names ("return" or "escape").
-#include "TestServices.h"
 #include "core/MixingRandomSource.h"
 #include "core/ResultCoder.h"
 #include "window/Form1.h"
 #include "window/GameProgram.h"
 #include "window/figures/FigureStore.h"
+#include "testsupport/FixedTimeOfDay.h"
+#include "testsupport/RecordingResultCoders.h"
 #include "testsupport/SilentMediaHost.h"
 #include "testsupport/VirtualTimerBank.h"
 
@@ -27,11 +28,6 @@
 namespace {
 
 using namespace brindova;
-
-class CoderOutOfOrder {
-public:
-    std::string MakeCode(std::string) { throw std::runtime_error("the result coder is out of order"); }
-};
 
 class VideoThatCannotOpen : public SilentMediaHost {
 public:
@@ -75,12 +71,11 @@ int main(int argc, char** argv)
     SilentMediaHost silentMedia;
     VideoThatCannotOpen brokenMedia;
     const FigureStore pictures(application.devicePixelRatio());
-    ResultCoderFactoryOf<test::BracketingCoder> workingCoders;
-    ResultCoderFactoryOf<CoderOutOfOrder> brokenCoders;
+    test::RecordingResultCoders coders;
+    coders.outOfOrder = script == "fault-in-make-code";
     test::FixedTimeOfDay timeOfDay;
     MixingRandomSource randomSource;
     MediaHost& media = script == "fault-in-load" ? static_cast<MediaHost&>(brokenMedia) : silentMedia;
-    ResultCoderFactory& coders = script == "fault-in-make-code" ? static_cast<ResultCoderFactory&>(brokenCoders) : workingCoders;
 
     const std::string answer = argc > 2 ? argv[2] : "button";
     QTimer answerer;
