@@ -5,7 +5,8 @@
 
 namespace brindova {
 
-// Where an error that abandoned a handler goes. It must end the program.
+// Where an error that abandoned a handler goes. It must end the program: the program decides how
+// (a message box and a failure status for the player's game, a record in the tests).
 class FatalErrorReport {
 public:
     virtual ~FatalErrorReport() = default;
@@ -16,18 +17,5 @@ public:
 // The player's text for an error: an ExplainedFault as it stands; any other error named in Russian
 // by its kind, its own (English) message following in parentheses.
 std::string describedForPlayer(const std::exception& error);
-
-// Tells the player which fault stopped the game, in a message box that its button, Return and
-// Escape all close, and writes the same on standard error for whoever reads the machine's logs;
-// then ends the program with a failure status: at once if the event loop runs, else when
-// `happened()` is looked at.
-class FatalErrorMessage : public FatalErrorReport {
-public:
-    void report(const std::string& fault) override;
-    bool happened() const { return m_happened; }
-
-private:
-    bool m_happened = false;
-};
 
 } // namespace brindova

@@ -11,12 +11,12 @@
 #include "media/MediaHost.h"
 #include "window/PanelWidget.h"
 #include "window/PictureBox.h"
-#include "window/ProgramStart.h"
 #include "window/ScreenReaderTexts.h"
 #include "window/ShapeWidget.h"
 #include "window/TimerBank.h"
 #include "window/WindowFonts.h"
 #include "window/WindowLayout.h"
+#include "window/WindowPlacement.h"
 #include "window/figures/FigureStore.h"
 
 #include <QCloseEvent>

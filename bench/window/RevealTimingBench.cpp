@@ -10,14 +10,14 @@
 //   bench_reveal_timing [SAMPLES_FILE]      (every lateness in microseconds, one "kind value" a line)
 #include "core/MixingRandomSource.h"
 #include "core/ResultCoder.h"
-#include "media/ProcessEnd.h"
+#include "program/ProcessEnd.h"
 #include "media/QtMediaHost.h"
 #include "resultcoder/Coder.h"
 #include "window/Form1.h"
-#include "window/GameProgram.h"
-#include "window/ProgramStart.h"
+#include "program/GameProgram.h"
+#include "program/ProgramStart.h"
 #include "window/QtTimerBank.h"
-#include "window/SystemTimeOfDay.h"
+#include "program/SystemTimeOfDay.h"
 #include "window/figures/FigureStore.h"
 
 #include <QApplication>

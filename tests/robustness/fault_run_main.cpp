@@ -13,14 +13,14 @@
 #include "core/ResultCoder.h"
 #include "core/TimeOfDay.h"
 #include "media/MediaFileLocator.h"
-#include "media/ProcessEnd.h"
 #include "media/QtMediaHost.h"
+#include "program/FatalErrorMessage.h"
+#include "program/GameProgram.h"
+#include "program/ProcessEnd.h"
 #include "program/ResultCoding.h"
-#include "window/FatalError.h"
 #include "window/Form1.h"
-#include "window/GameProgram.h"
-#include "testsupport/VirtualTimerBank.h"
 #include "window/figures/FigureStore.h"
+#include "testsupport/VirtualTimerBank.h"
 
 #include <QApplication>
 #include <QLineEdit>
