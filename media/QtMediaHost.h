@@ -2,7 +2,7 @@
 
 #include "media/MediaFileLocator.h"
 #include "media/SoundOutput.h"
-#include "media/MediaHost.h"
+#include "window/MediaHost.h"
 
 #include <chrono>
 #include <memory>

@@ -4,7 +4,7 @@
 #include "core/GameCore.h"
 #include "program/FatalErrorMessage.h"
 #include "window/Form1.h"
-#include "media/MediaHost.h"
+#include "window/MediaHost.h"
 
 #include <QApplication>
 

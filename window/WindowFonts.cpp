@@ -1,4 +1,4 @@
-#include "window/WindowFonts.h"
+#include "WindowFonts.h"
 
 #include <QFontDatabase>
 #include <QStringList>

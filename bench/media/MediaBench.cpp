@@ -10,7 +10,7 @@
 
 #include "SinkRecorder.h"
 
-#include "CountingClip.h"
+#include "testsupport/CountingClip.h"
 
 #include "media/IntroVideoPlayer.h"
 #include "media/SoundMixer.h"

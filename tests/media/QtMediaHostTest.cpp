@@ -5,7 +5,7 @@
 #include "media/IntroPipelineTuning.h"
 #include "media/VideoSurface.h"
 
-#include "HostileIntro.h"
+#include "testsupport/HostileIntro.h"
 #include "QtTestApplication.h"
 #include "TemporaryFolder.h"
 #include "WarningLines.h"
