@@ -1,7 +1,7 @@
 #include "core/ExplainedFault.h"
 #include "core/MixingRandomSource.h"
 #include "core/ResultCoder.h"
-#include "media/QtMediaHost.h"
+#include "media/GameMediaHost.h"
 #include "program/FatalErrorMessage.h"
 #include "program/GameProgram.h"
 #include "program/ProcessEnd.h"
@@ -31,7 +31,7 @@ int runGame(int argc, char** argv)
     if (brindova::refusedForTheKeySetting(keyFault))
         return EXIT_FAILURE;
     brindova::QtTimerBank timers;
-    brindova::QtMediaHost media;
+    brindova::GameMediaHost media;
     brindova::ResultCoderFactoryOf<brindova::ExplainedResultCoder> resultCoders;
     brindova::SystemTimeOfDay timeOfDay;
     brindova::MixingRandomSource randomSource;

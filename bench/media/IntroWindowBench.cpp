@@ -20,7 +20,7 @@
 #include "testsupport/HostileIntro.h"
 
 #include "media/IntroVideoPlayer.h"
-#include "media/QtMediaHost.h"
+#include "media/GameMediaHost.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -94,7 +94,7 @@ int run(int argc, char** argv)
     }
 
     std::ostringstream warnings;
-    QtMediaHost host(MediaFileLocator({folder}), warnings);
+    GameMediaHost host(MediaFileLocator({folder}), warnings);
     QWidget window;
     window.resize(743, 617);
     host.createVideoSurface(&window)->setGeometry(0, 0, 743, 575);

@@ -11,7 +11,7 @@
 #include "core/MixingRandomSource.h"
 #include "core/ResultCoder.h"
 #include "program/ProcessEnd.h"
-#include "media/QtMediaHost.h"
+#include "media/GameMediaHost.h"
 #include "resultcoder/Coder.h"
 #include "window/Form1.h"
 #include "program/GameProgram.h"
@@ -161,7 +161,7 @@ int run(int argc, char** argv)
     Samples samples;
     QtTimerBank realTimers;
     TimedBank timers(realTimers, samples);
-    QtMediaHost media;
+    GameMediaHost media;
     ResultCoderFactoryOf<resultcoder::Coder> resultCoders;
     SystemTimeOfDay timeOfDay;
     MixingRandomSource randomSource;

@@ -13,7 +13,7 @@
 #include "core/ResultCoder.h"
 #include "core/TimeOfDay.h"
 #include "media/MediaFileLocator.h"
-#include "media/QtMediaHost.h"
+#include "media/GameMediaHost.h"
 #include "program/FatalErrorMessage.h"
 #include "program/GameProgram.h"
 #include "program/ProcessEnd.h"
@@ -191,7 +191,7 @@ int runProgram(int argc, char** argv)
         return EXIT_FAILURE;
 
     VirtualTimerBank timers;
-    QtMediaHost media(MediaFileLocator({argv[2]}), std::cerr);
+    GameMediaHost media(MediaFileLocator({argv[2]}), std::cerr);
     const FigureStore pictures(application.devicePixelRatio());
     ResultCoderFactoryOf<ExplainedResultCoder> resultCoders;
     TenInTheMorning timeOfDay;
