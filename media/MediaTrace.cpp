@@ -1,4 +1,4 @@
-#include "media/MediaTrace.h"
+#include "MediaTrace.h"
 
 #include <chrono>
 #include <cstdlib>

@@ -1,14 +1,14 @@
 #include "core/ExplainedFault.h"
 #include "core/MixingRandomSource.h"
 #include "core/ResultCoder.h"
-#include "media/ProcessEnd.h"
-#include "media/QtMediaHost.h"
+#include "media/GameMediaHost.h"
+#include "program/FatalErrorMessage.h"
+#include "program/GameProgram.h"
+#include "program/ProcessEnd.h"
+#include "program/ProgramStart.h"
 #include "program/ResultCoding.h"
-#include "window/FatalError.h"
-#include "window/GameProgram.h"
-#include "window/ProgramStart.h"
+#include "program/SystemTimeOfDay.h"
 #include "window/QtTimerBank.h"
-#include "window/SystemTimeOfDay.h"
 #include "window/figures/FigureStore.h"
 
 #include <QApplication>
@@ -31,7 +31,7 @@ int runGame(int argc, char** argv)
     if (brindova::refusedForTheKeySetting(keyFault))
         return EXIT_FAILURE;
     brindova::QtTimerBank timers;
-    brindova::QtMediaHost media;
+    brindova::GameMediaHost media;
     brindova::ResultCoderFactoryOf<brindova::ExplainedResultCoder> resultCoders;
     brindova::SystemTimeOfDay timeOfDay;
     brindova::MixingRandomSource randomSource;

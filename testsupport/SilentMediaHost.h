@@ -1,6 +1,6 @@
 #pragma once
 
-#include "media/MediaHost.h"
+#include "window/MediaHost.h"
 
 namespace brindova {
 

@@ -1,4 +1,4 @@
-#include "window/FocusFrame.h"
+#include "FocusFrame.h"
 
 #include <QPainter>
 

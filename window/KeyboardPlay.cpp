@@ -1,9 +1,9 @@
-#include "window/KeyboardPlay.h"
+#include "KeyboardPlay.h"
 
 #include "core/FigureCode.h"
-#include "window/FocusFrame.h"
+#include "FocusFrame.h"
 #include "window/ImageWidget.h"
-#include "window/LabelWidget.h"
+#include "LabelWidget.h"
 
 #include <QKeyEvent>
 #include <QPushButton>

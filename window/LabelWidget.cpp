@@ -1,4 +1,4 @@
-#include "window/LabelWidget.h"
+#include "LabelWidget.h"
 
 #include <QMouseEvent>
 

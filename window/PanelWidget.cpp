@@ -1,4 +1,4 @@
-#include "window/PanelWidget.h"
+#include "PanelWidget.h"
 
 namespace brindova {
 

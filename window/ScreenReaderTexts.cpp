@@ -1,4 +1,4 @@
-#include "window/ScreenReaderTexts.h"
+#include "ScreenReaderTexts.h"
 
 #include <QWidget>
 

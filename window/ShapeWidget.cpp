@@ -1,4 +1,4 @@
-#include "window/ShapeWidget.h"
+#include "ShapeWidget.h"
 
 #include <QPainter>
 

@@ -1,4 +1,4 @@
-#include "window/WindowFonts.h"
+#include "WindowFonts.h"
 
 #include <QFontDatabase>
 #include <QStringList>
@@ -25,7 +25,14 @@ QString carriedFamily()
     return family;
 }
 
-QFont carried(int pixelSize, QFont::Weight weight)
+} // namespace
+
+void load()
+{
+    carriedFamily();
+}
+
+QFont sansSerif(int pixelSize, QFont::Weight weight)
 {
     QFont font(carriedFamily());
     font.setPixelSize(pixelSize);
@@ -34,26 +41,9 @@ QFont carried(int pixelSize, QFont::Weight weight)
     return font;
 }
 
-} // namespace
-
-void load()
-{
-    carriedFamily();
-}
-
-QFont arial(int pixelSize, QFont::Weight weight)
-{
-    return carried(pixelSize, weight);
-}
-
-QFont msSansSerif(int pixelSize, QFont::Weight weight)
-{
-    return carried(pixelSize, weight);
-}
-
 QFont dialog()
 {
-    return carried(11, QFont::Normal);
+    return sansSerif(11, QFont::Normal);
 }
 
 } // namespace brindova::WindowFonts

@@ -12,8 +12,11 @@ namespace WindowFonts {
 // Registers the carried typeface; safe to call more than once.
 void load();
 
-QFont arial(int pixelSize, QFont::Weight weight);
-QFont msSansSerif(int pixelSize, QFont::Weight weight);
+// The carried Liberation Sans at a size and weight: the one face drawn for both names below.
+QFont sansSerif(int pixelSize, QFont::Weight weight);
+// The two typefaces the layout names, both drawn as sansSerif.
+inline constexpr auto& arial = sansSerif;
+inline constexpr auto& msSansSerif = sansSerif;
 // The default dialog font, for controls without a font of their own: 8 pt, 11 px.
 QFont dialog();
 

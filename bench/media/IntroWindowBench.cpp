@@ -10,17 +10,17 @@
 //   bench_intro_window VARIANT
 //
 // The variants are the committed intro (normal) with its headers changed
-// (tests/media/HostileIntro.h): huge-30000 and huge-16000 (every AVI header claims frames of that
+// (testsupport/HostileIntro.h): huge-30000 and huge-16000 (every AVI header claims frames of that
 // size), huge-30000-stream (the video stream's format only), jpeg-30000 and jpeg-16000 (each
 // frame's own JPEG header), crawl (both headers have lost the frame rate, and GStreamer plays one
 // frame a second); or file:PATH, any file.
 // Run it as QT_QPA_PLATFORM=offscreen build/bench/media/bench_intro_window huge-30000, under
 // /usr/bin/time -v for the maximum resident set as well.
 
-#include "HostileIntro.h"
+#include "testsupport/HostileIntro.h"
 
 #include "media/IntroVideoPlayer.h"
-#include "media/QtMediaHost.h"
+#include "media/GameMediaHost.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -94,7 +94,7 @@ int run(int argc, char** argv)
     }
 
     std::ostringstream warnings;
-    QtMediaHost host(MediaFileLocator({folder}), warnings);
+    GameMediaHost host(MediaFileLocator({folder}), warnings);
     QWidget window;
     window.resize(743, 617);
     host.createVideoSurface(&window)->setGeometry(0, 0, 743, 575);

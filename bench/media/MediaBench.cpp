@@ -10,12 +10,12 @@
 
 #include "SinkRecorder.h"
 
-#include "CountingClip.h"
+#include "testsupport/CountingClip.h"
 
 #include "media/IntroVideoPlayer.h"
 #include "media/SoundMixer.h"
 #include "media/SoundOutput.h"
-#include "media/QtMediaHost.h"
+#include "media/GameMediaHost.h"
 #include "media/SoundClip.h"
 #include "media/VideoSurface.h"
 #include "media/Volume.h"
@@ -323,7 +323,7 @@ int main(int argc, char** argv)
     QApplication application(argc, argv);
     std::ostringstream warnings;
     const double beforeHost = sinceStart.nsecsElapsed() / 1e6;
-    QtMediaHost host(MediaFileLocator({folder}), warnings, soundBuffer);
+    GameMediaHost host(MediaFileLocator({folder}), warnings, soundBuffer);
     std::printf("sound buffer %lld ms\n", static_cast<long long>(soundBuffer.count()));
     const double afterHost = sinceStart.nsecsElapsed() / 1e6;
 

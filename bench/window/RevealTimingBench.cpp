@@ -10,14 +10,14 @@
 //   bench_reveal_timing [SAMPLES_FILE]      (every lateness in microseconds, one "kind value" a line)
 #include "core/MixingRandomSource.h"
 #include "core/ResultCoder.h"
-#include "media/ProcessEnd.h"
-#include "media/QtMediaHost.h"
+#include "program/ProcessEnd.h"
+#include "media/GameMediaHost.h"
 #include "resultcoder/Coder.h"
 #include "window/Form1.h"
-#include "window/GameProgram.h"
-#include "window/ProgramStart.h"
+#include "program/GameProgram.h"
+#include "program/ProgramStart.h"
 #include "window/QtTimerBank.h"
-#include "window/SystemTimeOfDay.h"
+#include "program/SystemTimeOfDay.h"
 #include "window/figures/FigureStore.h"
 
 #include <QApplication>
@@ -161,7 +161,7 @@ int run(int argc, char** argv)
     Samples samples;
     QtTimerBank realTimers;
     TimedBank timers(realTimers, samples);
-    QtMediaHost media;
+    GameMediaHost media;
     ResultCoderFactoryOf<resultcoder::Coder> resultCoders;
     SystemTimeOfDay timeOfDay;
     MixingRandomSource randomSource;

@@ -13,12 +13,18 @@ namespace {
 constexpr int pauseAfterLoss = 1000;
 constexpr int pauseAfterWin = 800;
 
-// The requirement of answer step `step` (counted from 1); a step past the end reads as 0.
-int keyValueAt(const std::string& key, int step)
+// The requirement of answer step `step` (counted from 1); a step past the end reads as "0".
+char keyAt(const std::string& key, int step)
 {
     if (step < 1 || step > static_cast<int>(key.size()))
-        return 0;
-    return key[step - 1] - '0';
+        return '0';
+    return key[step - 1];
+}
+
+// Whether a key character lets a shape or colour number through: its digit, or ANY_KEY.
+bool fits(char key, int value)
+{
+    return key == ANY_KEY || key - '0' == value;
 }
 
 } // namespace
@@ -42,11 +48,8 @@ void AnswerJudge::judge(int index)
 bool AnswerJudge::satisfiesStep(int index) const
 {
     const GameState& state = m_context.state;
-    const int color = keyValueAt(state.colorKey, state.answerStep);
-    const int shape = keyValueAt(state.shapeKey, state.answerStep);
-    const bool colorFits = color == anyKeyValue || color == colorOf(index);
-    const bool shapeFits = shape == anyKeyValue || shape == shapeOf(index);
-    return colorFits && shapeFits;
+    return fits(keyAt(state.colorKey, state.answerStep), colorOf(index))
+           && fits(keyAt(state.shapeKey, state.answerStep), shapeOf(index));
 }
 
 void AnswerJudge::loseRound()

@@ -2,6 +2,7 @@
 
 #include "core/CaptionNumber.h"
 #include "core/ExplainedFault.h"
+#include "core/ResultText.h"
 #include "core/RoundGenerator.h"
 
 #include <stdexcept>
@@ -60,14 +61,14 @@ void GameClock::endGame()
 
     // Only the clock and the heartbeat stop: the rounds go on under the result panel, which
     // covers the Question button and the answer grid, so they come to rest there.
-    const std::string resultText =
-        "p: " + window.caption(Label::trueans) + " " + std::to_string(m_context.state.roundNo.value());
+    const std::string text =
+        resultText(window.caption(Label::trueans), std::to_string(m_context.state.roundNo.value()));
     std::string code;
     try {
         std::unique_ptr<ResultCoder> coder = m_resultCoders.create();
         if (!coder)
             throw std::runtime_error("the result coder could not be created");
-        code = coder->MakeCode(resultText);
+        code = coder->MakeCode(text);
     } catch (const ExplainedFault&) {
         throw;
     } catch (const std::exception& fault) {

@@ -76,8 +76,8 @@ void RoundGenerator::placeFigure(int slot, Figure figure)
 void RoundGenerator::appendKeys(Figure figure, Asked asked)
 {
     // The figure keeps what was drawn; only the key stops caring about the property not asked.
-    m_context.state.shapeKey += keyDigit(asked == Asked::Color ? anyKeyValue : figure.shape);
-    m_context.state.colorKey += keyDigit(asked == Asked::Shape ? anyKeyValue : figure.color);
+    m_context.state.shapeKey += asked == Asked::Color ? ANY_KEY : keyDigit(figure.shape);
+    m_context.state.colorKey += asked == Asked::Shape ? ANY_KEY : keyDigit(figure.color);
 }
 
 void RoundGenerator::askOnePosition(const QuestionKind& kind)

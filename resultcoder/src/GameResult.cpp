@@ -1,13 +1,13 @@
 #include "resultcoder/GameResult.h"
 
+#include "core/ResultText.h"
+
 #include <algorithm>
 #include <charconv>
 
 namespace brindova::resultcoder {
 
 namespace {
-
-constexpr std::string_view prefix = "p: ";
 
 // A plain decimal as the game writes one: 1 to 3 digits, no sign, no leading zero.
 std::optional<int> plainNumber(std::string_view digits)
@@ -25,10 +25,10 @@ std::optional<int> plainNumber(std::string_view digits)
 
 std::optional<GameResult> parseGameResult(std::string_view text)
 {
-    if (!text.starts_with(prefix))
+    if (!text.starts_with(resultTextPrefix))
         return std::nullopt;
-    text.remove_prefix(prefix.size());
-    const auto blank = text.find(' ');
+    text.remove_prefix(resultTextPrefix.size());
+    const auto blank = text.find(resultTextSeparator);
     if (blank == std::string_view::npos)
         return std::nullopt;
     const auto score = plainNumber(text.substr(0, blank));
@@ -40,7 +40,7 @@ std::optional<GameResult> parseGameResult(std::string_view text)
 
 std::string gameResultText(GameResult result)
 {
-    return std::string(prefix) + std::to_string(result.score) + ' ' + std::to_string(result.round);
+    return resultText(std::to_string(result.score), std::to_string(result.round));
 }
 
 } // namespace brindova::resultcoder

@@ -1,7 +1,7 @@
 // What the intro's own header states, read before the player sees the file.
 #include "media/AviHeader.h"
 
-#include "HostileIntro.h"
+#include "testsupport/HostileIntro.h"
 #include "GameMediaFiles.h"
 #include "testsupport/ScratchFolder.h"
 

@@ -2,7 +2,7 @@
 // and the heartbeat from game start to game over.
 #include "core/GameCore.h"
 #include "media/IntroVideoPlayer.h"
-#include "media/QtMediaHost.h"
+#include "media/GameMediaHost.h"
 #include "media/SoundMixer.h"
 #include "sim/OperationRecord.h"
 #include "sim/RecordingPlayers.h"
@@ -73,7 +73,7 @@ public:
     std::ostringstream warnings;
     OperationRecord record;
     RecordingWindow window{record};
-    QtMediaHost host;
+    GameMediaHost host;
     RecordingPlayers players;
     test::RecordingResultCoders coders;
     test::FixedTimeOfDay clock;

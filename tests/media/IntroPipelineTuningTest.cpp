@@ -1,5 +1,5 @@
 // The rules that size Qt's intro pipeline, on elements in bins of the names Qt gives them. That
-// Qt still gives those names shows in QtMediaHostTest, with the real player.
+// Qt still gives those names shows in GameMediaHostTest, with the real player.
 #include "media/IntroPipelineTuning.h"
 
 #include <gst/gst.h>

@@ -1,4 +1,4 @@
-#include "media/ProcessEnd.h"
+#include "program/ProcessEnd.h"
 
 #include <QApplication>
 

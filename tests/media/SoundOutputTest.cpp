@@ -5,7 +5,7 @@
 
 #include "media/SoundMixer.h"
 
-#include "CountingClip.h"
+#include "testsupport/CountingClip.h"
 #include "testsupport/Eventually.h"
 
 #include <pulse/simple.h>

@@ -13,15 +13,15 @@
 #include "core/ResultCoder.h"
 #include "core/TimeOfDay.h"
 #include "media/MediaFileLocator.h"
-#include "media/ProcessEnd.h"
-#include "media/QtMediaHost.h"
+#include "media/GameMediaHost.h"
+#include "program/FatalErrorMessage.h"
+#include "program/GameProgram.h"
+#include "program/ProcessEnd.h"
 #include "program/ResultCoding.h"
-#include "window/FatalError.h"
 #include "window/Form1.h"
-#include "window/GameProgram.h"
-#include "testsupport/VirtualTimerBank.h"
 #include "testsupport/FixedTimeOfDay.h"
 #include "window/figures/FigureStore.h"
+#include "testsupport/VirtualTimerBank.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -187,7 +187,7 @@ int runProgram(int argc, char** argv)
         return EXIT_FAILURE;
 
     VirtualTimerBank timers;
-    QtMediaHost media(MediaFileLocator({argv[2]}), std::cerr);
+    GameMediaHost media(MediaFileLocator({argv[2]}), std::cerr);
     const FigureStore pictures(application.devicePixelRatio());
     ResultCoderFactoryOf<ExplainedResultCoder> resultCoders;
     test::FixedTimeOfDay timeOfDay;

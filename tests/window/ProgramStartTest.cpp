@@ -1,4 +1,5 @@
-#include "window/ProgramStart.h"
+#include "program/ProgramStart.h"
+#include "window/WindowPlacement.h"
 #include "window/WindowLayout.h"
 
 #include <QAction>

@@ -7,7 +7,7 @@
 #include "core/MixingRandomSource.h"
 #include "core/ResultCoder.h"
 #include "window/Form1.h"
-#include "window/GameProgram.h"
+#include "program/GameProgram.h"
 #include "window/figures/FigureStore.h"
 #include "testsupport/FixedTimeOfDay.h"
 #include "testsupport/RecordingResultCoders.h"

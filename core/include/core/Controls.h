@@ -21,17 +21,22 @@ enum class Control {
     MediaPlayer1,  // the intro video
 };
 
-// The labels whose captions the game reads and writes (their roles as in Control).
-enum class Label { Label1, Label2, Label3, trueans };
+// The labels whose captions the game reads and writes.
+enum class Label {
+    Label1,   // the question text
+    Label2,   // the seconds left of the game
+    Label3,   // the countdown before the game, 4 to 1
+    trueans,  // the score: the rounds won, read back for the result text
+};
 
 // The ten interval timers: one per figure slot for the reveal, then the four single ones.
 enum class Timer {
-    Timer1_0,  // Timer1(0..5): the frames of the figure in that slot opening
-    Timer1_1,
-    Timer1_2,
-    Timer1_3,
-    Timer1_4,
-    Timer1_5,
+    Timer1_0,  // Timer1(0..5): the frames of the figure in that slot opening; the first slot
+    Timer1_1,  // the second slot's figure opening
+    Timer1_2,  // the third slot's
+    Timer1_3,  // the fourth slot's
+    Timer1_4,  // the fifth slot's, in rounds of five figures or more
+    Timer1_5,  // the sixth slot's, in rounds of six figures
     Timer2,    // the frames of the row closing, after the Question button
     Timer3,    // the pause after an answer, before the next round
     Timer4,    // the countdown before the game
@@ -39,8 +44,12 @@ enum class Timer {
 };
 inline constexpr int timerCount = 10;
 
-// The three media players: the intro video, the short sounds, and the heartbeat under the game.
-enum class Player { MediaPlayer1, mp, mp2 };
+// The three media players.
+enum class Player {
+    MediaPlayer1,  // the intro video
+    mp,            // the short sounds: the start, right and wrong answers, the time-out
+    mp2,           // the heartbeat under the game, looping
+};
 
 // Timer1(slot); throws InternalFault for a slot outside 0..5.
 Timer timer1(int slot);

@@ -28,7 +28,5 @@ struct GameState {
 
 // The key character for "any shape" or "any colour".
 inline constexpr char ANY_KEY = '5';
-// The same as a shape or colour number, as a key character reads.
-inline constexpr int anyKeyValue = ANY_KEY - '0';
 
 } // namespace brindova

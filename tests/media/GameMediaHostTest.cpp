@@ -1,11 +1,11 @@
-#include "media/QtMediaHost.h"
+#include "media/GameMediaHost.h"
 
 #include "media/IntroVideoPlayer.h"
 #include "media/SoundMixer.h"
 #include "media/IntroPipelineTuning.h"
 #include "media/VideoSurface.h"
 
-#include "HostileIntro.h"
+#include "testsupport/HostileIntro.h"
 #include "GameMediaFiles.h"
 #include "QtTestApplication.h"
 #include "testsupport/Eventually.h"
@@ -43,16 +43,16 @@ using test::runEventsFor;
 using test::turnTheEventLoop;
 
 // The players of a game whose files lie in a folder of the test's own.
-class QtMediaHostTest : public ::testing::Test {
+class GameMediaHostTest : public ::testing::Test {
 protected:
     ScratchFolder folder;
     std::ostringstream warnings;
-    std::unique_ptr<QtMediaHost> host;
+    std::unique_ptr<GameMediaHost> host;
     int endsOfStream = 0;
 
     void makeHost()
     {
-        host = std::make_unique<QtMediaHost>(MediaFileLocator({folder.path()}), warnings);
+        host = std::make_unique<GameMediaHost>(MediaFileLocator({folder.path()}), warnings);
         host->setEndOfStreamHandler([this] { ++endsOfStream; });
     }
     MediaPlayers& players() { return host->players(); }
@@ -88,7 +88,7 @@ protected:
     }
 };
 
-TEST_F(QtMediaHostTest, MissingIntroVideoEndsTheIntroOnceTheLoadHandlerHasReturned)
+TEST_F(GameMediaHostTest, MissingIntroVideoEndsTheIntroOnceTheLoadHandlerHasReturned)
 {
     makeHost();
     players().openAndPlay(Player::MediaPlayer1, "intro.avi");
@@ -100,7 +100,7 @@ TEST_F(QtMediaHostTest, MissingIntroVideoEndsTheIntroOnceTheLoadHandlerHasReturn
     EXPECT_EQ(linesNaming(warnings.str(), "intro.avi"), 1) << warnings.str();
 }
 
-TEST_F(QtMediaHostTest, CorruptIntroVideoEndsTheIntro)
+TEST_F(GameMediaHostTest, CorruptIntroVideoEndsTheIntro)
 {
     folder.writeGarbage("intro.avi");
     makeHost();
@@ -113,7 +113,7 @@ TEST_F(QtMediaHostTest, CorruptIntroVideoEndsTheIntro)
 }
 
 // SKIP stops and releases the video in the same handler that would otherwise see its end.
-TEST_F(QtMediaHostTest, IntroStoppedBeforeItsFailureIsReportedReportsNothing)
+TEST_F(GameMediaHostTest, IntroStoppedBeforeItsFailureIsReportedReportsNothing)
 {
     makeHost();
     players().openAndPlay(Player::MediaPlayer1, "intro.avi");
@@ -123,7 +123,7 @@ TEST_F(QtMediaHostTest, IntroStoppedBeforeItsFailureIsReportedReportsNothing)
     EXPECT_EQ(endsOfStream, 0);
 }
 
-TEST_F(QtMediaHostTest, IntroVideoShowsItsFramesAndReportsItsEndOnce)
+TEST_F(GameMediaHostTest, IntroVideoShowsItsFramesAndReportsItsEndOnce)
 {
     folder.copyIn(gameMediaFile("intro.avi"), "intro.avi");
     makeHost();
@@ -147,7 +147,7 @@ TEST_F(QtMediaHostTest, IntroVideoShowsItsFramesAndReportsItsEndOnce)
 
 // Qt's queues would hold some 30 decoded frames (20 MB) of the intro. The queues are found by the
 // names Qt gives their bins, so a Qt that names them otherwise shows here, not only in the memory.
-TEST_F(QtMediaHostTest, TheIntroFramesPassThroughTwoQueuesOfAFewFramesEach)
+TEST_F(GameMediaHostTest, TheIntroFramesPassThroughTwoQueuesOfAFewFramesEach)
 {
     folder.copyIn(gameMediaFile("intro.avi"), "intro.avi");
     const int before = introPipelineTunings().videoQueues;
@@ -162,7 +162,7 @@ TEST_F(QtMediaHostTest, TheIntroFramesPassThroughTwoQueuesOfAFewFramesEach)
 // Closing the window during the intro destroys the surface while frames arrive. QWidget's
 // destructor announces the end when the surface's own members are already gone, and the player
 // then lets go of the sink, which hands on one more frame: none may reach the surface any more.
-TEST_F(QtMediaHostTest, ClosingTheWindowDuringTheIntroCutsTheSurfaceOffFromItsFrames)
+TEST_F(GameMediaHostTest, ClosingTheWindowDuringTheIntroCutsTheSurfaceOffFromItsFrames)
 {
     folder.copyIn(gameMediaFile("intro.avi"), "intro.avi");
     makeHost();
@@ -187,7 +187,7 @@ TEST_F(QtMediaHostTest, ClosingTheWindowDuringTheIntroCutsTheSurfaceOffFromItsFr
 }
 
 // Once the intro has ended, nothing of the video stays: no player, no frame on the surface.
-TEST_F(QtMediaHostTest, ReleasedIntroLeavesNoPlayerAndNoFrameBehind)
+TEST_F(GameMediaHostTest, ReleasedIntroLeavesNoPlayerAndNoFrameBehind)
 {
     folder.copyIn(gameMediaFile("intro.avi"), "intro.avi");
     makeHost();
@@ -215,7 +215,7 @@ TEST_F(QtMediaHostTest, ReleasedIntroLeavesNoPlayerAndNoFrameBehind)
 // A video whose timing is broken (here one frame every 30 s) shows its first frame and then
 // nothing new while its clock runs on, and no end comes for a long time. The watchdog (on a
 // short limit here) ends it as if it had played to its end, with one warning.
-TEST_F(QtMediaHostTest, IntroThatShowsNothingNewEndsWithOneWarning)
+TEST_F(GameMediaHostTest, IntroThatShowsNothingNewEndsWithOneWarning)
 {
     writeIntroWithOneFrameEvery(30);
     makeHost();
@@ -255,7 +255,7 @@ TEST(HostileIntroTest, FramesLargerThanTheSurfaceCanUseAreRefusedBeforeTheyAreDe
         c.damage(intro);
         intro.writeTo(folder.path() / "intro.avi");
         std::ostringstream warnings;
-        QtMediaHost host(MediaFileLocator({folder.path()}), warnings);
+        GameMediaHost host(MediaFileLocator({folder.path()}), warnings);
         int endsOfStream = 0;
         host.setEndOfStreamHandler([&] { ++endsOfStream; });
         QWidget window;
@@ -282,7 +282,7 @@ TEST(HostileIntroTest, FramesLargerThanTheSurfaceCanUseAreRefusedBeforeTheyAreDe
 // See issue 21. Both headers have lost the frame rate, and the player shows the 96 frames one a
 // second: new frames all the way, so the video never stalls, and the player takes it for 96 s
 // long. The header's frame count at the usual 25 frames a second (3.84 s) ends it soon after.
-TEST_F(QtMediaHostTest, IntroThatCrawlsEndsSoonAfterTheLengthItsHeaderStates)
+TEST_F(GameMediaHostTest, IntroThatCrawlsEndsSoonAfterTheLengthItsHeaderStates)
 {
     HostileIntro(gameMediaFile("intro.avi")).streamFrameRate(0, 1).mainHeaderFrameTime(0).writeTo(folder.path() / "intro.avi");
     makeHost();
@@ -300,7 +300,7 @@ TEST_F(QtMediaHostTest, IntroThatCrawlsEndsSoonAfterTheLengthItsHeaderStates)
 
 // See issue 21. A directory or a FIFO in the intro's place is said to be what it is, and the FIFO
 // is never opened: the intro ends at once as one that cannot be played.
-TEST_F(QtMediaHostTest, IntroThatIsNotARegularFileIsSaidToBeOne)
+TEST_F(GameMediaHostTest, IntroThatIsNotARegularFileIsSaidToBeOne)
 {
     const std::pair<const char*, std::function<void()>> cases[] = {
         {"a directory", [&] { std::filesystem::create_directory(folder.path() / "intro.avi"); }},
@@ -324,12 +324,12 @@ TEST_F(QtMediaHostTest, IntroThatIsNotARegularFileIsSaidToBeOne)
 // See issue 22. The same intro, opened at the same moment on a second host and left to play,
 // tells when the stopped one would have ended, however fast the machine plays it; by then the
 // stopped one has reported nothing and holds no player that still could.
-TEST_F(QtMediaHostTest, IntroStoppedWhilePlayingNeverReportsItsEnd)
+TEST_F(GameMediaHostTest, IntroStoppedWhilePlayingNeverReportsItsEnd)
 {
     folder.copyIn(gameMediaFile("intro.avi"), "intro.avi");
     makeHost();
     std::ostringstream alongsideWarnings;
-    QtMediaHost alongside(MediaFileLocator({folder.path()}), alongsideWarnings);
+    GameMediaHost alongside(MediaFileLocator({folder.path()}), alongsideWarnings);
     int alongsideEnds = 0;
     alongside.setEndOfStreamHandler([&] { ++alongsideEnds; });
 
@@ -350,7 +350,7 @@ TEST_F(QtMediaHostTest, IntroStoppedWhilePlayingNeverReportsItsEnd)
     EXPECT_EQ(linesNaming(warnings.str(), "intro.avi"), 0) << warnings.str();
 }
 
-TEST_F(QtMediaHostTest, MissingAndCorruptSoundsLeaveTheGameRunningWithOneWarningEach)
+TEST_F(GameMediaHostTest, MissingAndCorruptSoundsLeaveTheGameRunningWithOneWarningEach)
 {
     folder.copyIn(gameMediaFile("heart.mp3"), "heart.mp3");
     folder.copyIn(gameMediaFile("start.mp3"), "start.mp3");

@@ -12,6 +12,7 @@
 #include <mutex>
 #include <stop_token>
 #include <string>
+#include <vector>
 
 namespace brindova {
 
@@ -33,7 +34,9 @@ public:
     bool isSounding(Player player) const;
 
     // Writes `frameCount` interleaved stereo frames of the mix, silence where nothing plays;
-    // returns whether any player sounded in them.
+    // returns whether any player sounded in them. Called on the sound stream's thread, which asks
+    // for real-time priority: it allocates nothing and copies no name, and the start observer is
+    // looked at only when a clip starts.
     bool render(std::int16_t* out, std::size_t frameCount);
 
     // Blocks until a player sounds or `stop` is requested; returns true for the sound, false
@@ -47,7 +50,8 @@ public:
     // that lost its server try again only for a new sound, not for one still looping.
     bool waitForPlay(std::stop_token stop, std::uint64_t plays);
 
-    // Told, outside the lock, when a clip's first frame has gone into the mix.
+    // Told, outside the lock, when a clip's first frame has gone into the mix; on the sound
+    // stream's thread, so it should be brief.
     using StartObserver = std::function<void(Player, const std::string& clipName)>;
     void setStartObserver(StartObserver observer);
 
@@ -59,10 +63,14 @@ private:
         std::int32_t playCount = 1;
     };
     static constexpr std::size_t voiceCount = 3;
+    // A request is mixed in pieces of at most this many frames, in a buffer made once.
+    static constexpr std::size_t pieceFrames = 2048;
 
     Voice& voice(Player player) { return m_voices.at(static_cast<std::size_t>(player)); }
-    // Adds up to `frameCount` frames of the voice into `mix`; returns whether the clip started.
-    static bool mixVoice(Voice& voice, std::int32_t* mix, std::size_t frameCount);
+    // Adds up to `frameCount` frames of the voice into `mix`.
+    static void mixVoice(Voice& voice, std::int32_t* mix, std::size_t frameCount);
+    // Mixes `frameCount` frames, at most pieceFrames, into `out`; holds the lock.
+    void renderPiece(std::int16_t* out, std::size_t frameCount);
     bool anySounding() const;
 
     const double m_gain;
@@ -70,7 +78,10 @@ private:
     std::condition_variable_any m_soundStarted;
     std::array<Voice, voiceCount> m_voices;
     std::uint64_t m_plays = 0;
-    StartObserver m_startObserver;
+    // The voices' sum before the gain, for one piece of a request.
+    std::vector<std::int32_t> m_mix;
+    // Shared with a render that is telling it while a new one is set.
+    std::shared_ptr<const StartObserver> m_startObserver;
 };
 
 } // namespace brindova

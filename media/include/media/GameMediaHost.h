@@ -2,7 +2,7 @@
 
 #include "media/MediaFileLocator.h"
 #include "media/SoundOutput.h"
-#include "media/MediaHost.h"
+#include "window/MediaHost.h"
 
 #include <chrono>
 #include <memory>
@@ -12,23 +12,23 @@
 
 namespace brindova {
 
+class GameMediaPlayers;
 class IntroVideoPlayer;
 class MediaTrace;
-class QtMediaPlayers;
 class SoundLibrary;
 class SoundMixer;
 
 // The game's three players. The five sounds are decoded in the background from when the host is
 // made and play from memory through one sound stream, corked while nothing sounds; the intro
 // video plays through Qt Multimedia's QMediaPlayer on a surface of its own. Needs a QApplication.
-class QtMediaHost final : public MediaHost {
+class GameMediaHost final : public MediaHost {
 public:
     // The media of the running game: found beside its executable or in its installed data
     // folder; warnings go to standard error.
-    QtMediaHost();
-    QtMediaHost(MediaFileLocator locator, std::ostream& warnings,
+    GameMediaHost();
+    GameMediaHost(MediaFileLocator locator, std::ostream& warnings,
                 std::chrono::milliseconds soundBuffer = SoundOutput::defaultBufferLength);
-    ~QtMediaHost() override;
+    ~GameMediaHost() override;
 
     MediaPlayers& players() override;
     QWidget* createVideoSurface(QWidget* parent) override;
@@ -47,7 +47,7 @@ private:
     std::unique_ptr<SoundMixer> m_mixer;
     std::unique_ptr<SoundOutput> m_output;
     std::unique_ptr<IntroVideoPlayer> m_video;
-    std::unique_ptr<QtMediaPlayers> m_players;
+    std::unique_ptr<GameMediaPlayers> m_players;
 };
 
 } // namespace brindova

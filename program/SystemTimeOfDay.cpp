@@ -1,4 +1,4 @@
-#include "window/SystemTimeOfDay.h"
+#include "program/SystemTimeOfDay.h"
 
 #include <QTime>
 

@@ -1,10 +1,10 @@
-#include "window/GameProgram.h"
+#include "program/GameProgram.h"
 
 #include "core/ExplainedFault.h"
 #include "core/GameCore.h"
-#include "window/FatalError.h"
+#include "program/FatalErrorMessage.h"
 #include "window/Form1.h"
-#include "media/MediaHost.h"
+#include "window/MediaHost.h"
 
 #include <QApplication>
 

@@ -12,9 +12,9 @@ class SoundMixer;
 // The player operations on the real players: MediaPlayer1 is the video player, mp and mp2 are
 // voices of the sound mix. No call fails: a file that cannot be played is silent (or, for the
 // video, ends at once) and has been reported once on standard error.
-class QtMediaPlayers final : public MediaPlayers {
+class GameMediaPlayers final : public MediaPlayers {
 public:
-    QtMediaPlayers(IntroVideoPlayer& video, SoundLibrary& sounds, SoundMixer& mixer,
+    GameMediaPlayers(IntroVideoPlayer& video, SoundLibrary& sounds, SoundMixer& mixer,
                    const MediaTrace& trace);
 
     void openAndPlay(Player player, const std::string& fileName) override;

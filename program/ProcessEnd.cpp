@@ -1,5 +1,6 @@
-#include "media/ProcessEnd.h"
-#include "media/LeakSanitizer.h"
+#include "program/ProcessEnd.h"
+
+#include "core/LeakSanitizer.h"
 
 #include <cstdio>
 #include <cstdlib>

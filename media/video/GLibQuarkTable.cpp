@@ -13,7 +13,7 @@
 // So the table itself is marked as no leak while it is still GLib's own, before main: found among
 // the words of libglib's writable data as the heap block of that size whose entries are the names
 // of the first quarks, and nothing else is exempted.
-#include "media/LeakSanitizer.h"
+#include "core/LeakSanitizer.h"
 
 #ifdef BRINDOVA_LEAK_SANITIZER
 

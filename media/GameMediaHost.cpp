@@ -1,8 +1,8 @@
-#include "media/QtMediaHost.h"
+#include "media/GameMediaHost.h"
 
+#include "GameMediaPlayers.h"
+#include "MediaTrace.h"
 #include "media/IntroVideoPlayer.h"
-#include "media/MediaTrace.h"
-#include "media/QtMediaPlayers.h"
 #include "media/SoundLibrary.h"
 #include "media/SoundMixer.h"
 #include "media/VideoSurface.h"
@@ -17,14 +17,14 @@
 
 namespace brindova {
 
-QtMediaHost::QtMediaHost()
-    : QtMediaHost(MediaFileLocator::forExecutableIn(
+GameMediaHost::GameMediaHost()
+    : GameMediaHost(MediaFileLocator::forExecutableIn(
                       QCoreApplication::applicationDirPath().toStdString()),
                   std::cerr)
 {
 }
 
-QtMediaHost::QtMediaHost(MediaFileLocator locator, std::ostream& warnings,
+GameMediaHost::GameMediaHost(MediaFileLocator locator, std::ostream& warnings,
                          std::chrono::milliseconds soundBuffer)
     : m_trace(std::make_unique<MediaTrace>(std::cerr)),
       m_sounds(std::make_unique<SoundLibrary>(locator, warnings)),
@@ -32,7 +32,7 @@ QtMediaHost::QtMediaHost(MediaFileLocator locator, std::ostream& warnings,
       m_output(std::make_unique<SoundOutput>(*m_mixer, warnings, soundBuffer)),
       m_video(std::make_unique<IntroVideoPlayer>(std::move(locator), warnings,
                                                  linearGain(playerVolumeCentibels))),
-      m_players(std::make_unique<QtMediaPlayers>(*m_video, *m_sounds, *m_mixer, *m_trace))
+      m_players(std::make_unique<GameMediaPlayers>(*m_video, *m_sounds, *m_mixer, *m_trace))
 {
     m_sounds->preload(gameSounds());
     if (m_trace->enabled()) {
@@ -58,18 +58,18 @@ QtMediaHost::QtMediaHost(MediaFileLocator locator, std::ostream& warnings,
     }
 }
 
-QtMediaHost::~QtMediaHost()
+GameMediaHost::~GameMediaHost()
 {
     // The sound stream stops before the mix it pulls from goes away.
     m_output.reset();
 }
 
-MediaPlayers& QtMediaHost::players()
+MediaPlayers& GameMediaHost::players()
 {
     return *m_players;
 }
 
-QWidget* QtMediaHost::createVideoSurface(QWidget* parent)
+QWidget* GameMediaHost::createVideoSurface(QWidget* parent)
 {
     VideoSurface* surface = m_video->createSurface(parent);
     if (m_trace->enabled()) {
@@ -79,7 +79,7 @@ QWidget* QtMediaHost::createVideoSurface(QWidget* parent)
     return surface;
 }
 
-void QtMediaHost::setEndOfStreamHandler(std::function<void()> handler)
+void GameMediaHost::setEndOfStreamHandler(std::function<void()> handler)
 {
     m_video->setEndOfStreamHandler([trace = m_trace.get(), handler = std::move(handler)] {
         trace->log(Player::MediaPlayer1, "endOfStream", {});
@@ -88,7 +88,7 @@ void QtMediaHost::setEndOfStreamHandler(std::function<void()> handler)
     });
 }
 
-const std::vector<std::string>& QtMediaHost::gameSounds()
+const std::vector<std::string>& GameMediaHost::gameSounds()
 {
     static const std::vector<std::string> sounds{"start.mp3", "correct.mp3", "incorrect.mp3",
                                                  "heart.mp3", "timeout.mp3"};

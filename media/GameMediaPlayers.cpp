@@ -1,19 +1,19 @@
-#include "media/QtMediaPlayers.h"
+#include "GameMediaPlayers.h"
 
+#include "MediaTrace.h"
 #include "media/IntroVideoPlayer.h"
-#include "media/MediaTrace.h"
 #include "media/SoundLibrary.h"
 #include "media/SoundMixer.h"
 
 namespace brindova {
 
-QtMediaPlayers::QtMediaPlayers(IntroVideoPlayer& video, SoundLibrary& sounds, SoundMixer& mixer,
+GameMediaPlayers::GameMediaPlayers(IntroVideoPlayer& video, SoundLibrary& sounds, SoundMixer& mixer,
                                const MediaTrace& trace)
     : m_video(video), m_sounds(sounds), m_mixer(mixer), m_trace(trace)
 {
 }
 
-void QtMediaPlayers::openAndPlay(Player player, const std::string& fileName)
+void GameMediaPlayers::openAndPlay(Player player, const std::string& fileName)
 {
     m_trace.log(player, "openAndPlay", fileName);
     if (player == Player::MediaPlayer1)
@@ -22,7 +22,7 @@ void QtMediaPlayers::openAndPlay(Player player, const std::string& fileName)
         m_mixer.play(player, m_sounds.clip(fileName));
 }
 
-void QtMediaPlayers::stop(Player player)
+void GameMediaPlayers::stop(Player player)
 {
     m_trace.log(player, "stop", {});
     if (player == Player::MediaPlayer1)
@@ -31,7 +31,7 @@ void QtMediaPlayers::stop(Player player)
         m_mixer.stop(player);
 }
 
-void QtMediaPlayers::setFileName(Player player, const std::string& fileName)
+void GameMediaPlayers::setFileName(Player player, const std::string& fileName)
 {
     m_trace.log(player, "setFileName", fileName);
     // Setting a name opens the file, and a player starts as soon as a file is opened.
@@ -43,7 +43,7 @@ void QtMediaPlayers::setFileName(Player player, const std::string& fileName)
         m_mixer.stop(player);
 }
 
-void QtMediaPlayers::setRepeatCount(Player player, std::int32_t count)
+void GameMediaPlayers::setRepeatCount(Player player, std::int32_t count)
 {
     m_trace.log(player, "setRepeatCount", std::to_string(count));
     if (player == Player::MediaPlayer1)

@@ -2,11 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <vector>
 
 namespace brindova {
 
-SoundMixer::SoundMixer(double gain) : m_gain(gain) {}
+SoundMixer::SoundMixer(double gain) : m_gain(gain), m_mix(pieceFrames * SoundClip::channelCount) {}
 
 void SoundMixer::play(Player player, std::shared_ptr<const SoundClip> clip)
 {
@@ -65,13 +64,13 @@ bool SoundMixer::waitForPlay(std::stop_token stop, std::uint64_t plays)
 
 void SoundMixer::setStartObserver(StartObserver observer)
 {
+    auto shared = observer ? std::make_shared<const StartObserver>(std::move(observer)) : nullptr;
     const std::lock_guard lock(m_mutex);
-    m_startObserver = std::move(observer);
+    m_startObserver = std::move(shared);
 }
 
-bool SoundMixer::mixVoice(Voice& voice, std::int32_t* mix, std::size_t frameCount)
+void SoundMixer::mixVoice(Voice& voice, std::int32_t* mix, std::size_t frameCount)
 {
-    const bool starts = voice.clip && voice.position == 0 && voice.passesDone == 0;
     std::size_t done = 0;
     while (voice.clip && done < frameCount) {
         const SoundClip& clip = *voice.clip;
@@ -89,33 +88,48 @@ bool SoundMixer::mixVoice(Voice& voice, std::int32_t* mix, std::size_t frameCoun
                 voice.clip = nullptr;
         }
     }
-    return starts;
+}
+
+void SoundMixer::renderPiece(std::int16_t* out, std::size_t frameCount)
+{
+    const std::size_t samples = frameCount * SoundClip::channelCount;
+    std::fill_n(m_mix.begin(), samples, 0);
+    for (Voice& each : m_voices)
+        mixVoice(each, m_mix.data(), frameCount);
+    for (std::size_t i = 0; i < samples; ++i) {
+        const double scaled = std::round(m_mix[i] * m_gain);
+        out[i] = static_cast<std::int16_t>(std::clamp(scaled, -32768.0, 32767.0));
+    }
 }
 
 bool SoundMixer::render(std::int16_t* out, std::size_t frameCount)
 {
-    std::vector<std::int32_t> mix(frameCount * SoundClip::channelCount, 0);
-    std::vector<std::pair<Player, std::string>> started;
-    StartObserver observer;
+    // The clips whose first frame goes into this request, held until the observer has been told
+    // of them, since a new play may replace them meanwhile. Filled only when the observer is set.
+    std::array<std::shared_ptr<const SoundClip>, voiceCount> started;
+    std::shared_ptr<const StartObserver> observer;
     bool sounded = false;
     {
         const std::lock_guard lock(m_mutex);
         sounded = anySounding();
         for (std::size_t index = 0; index < voiceCount; ++index) {
-            Voice& each = m_voices[index];
-            const std::string name = each.clip ? each.clip->name : std::string();
-            if (mixVoice(each, mix.data(), frameCount))
-                started.emplace_back(static_cast<Player>(index), name);
+            const Voice& each = m_voices[index];
+            if (m_startObserver && each.clip && each.position == 0 && each.passesDone == 0) {
+                started[index] = each.clip;
+                observer = m_startObserver;
+            }
         }
-        observer = m_startObserver;
-    }
-    for (std::size_t i = 0; i < mix.size(); ++i) {
-        const double scaled = std::round(mix[i] * m_gain);
-        out[i] = static_cast<std::int16_t>(std::clamp(scaled, -32768.0, 32767.0));
+        for (std::size_t done = 0; done < frameCount;) {
+            const std::size_t frames = std::min(frameCount - done, pieceFrames);
+            renderPiece(out + done * SoundClip::channelCount, frames);
+            done += frames;
+        }
     }
     if (observer) {
-        for (const auto& [player, name] : started)
-            observer(player, name);
+        for (std::size_t index = 0; index < voiceCount; ++index) {
+            if (started[index])
+                (*observer)(static_cast<Player>(index), started[index]->name);
+        }
     }
     return sounded;
 }
