@@ -1,7 +1,6 @@
 #include "window/FatalError.h"
 
-#include "core/ExplainedFault.h"
-#include "core/InternalFault.h"
+#include "layout/PlayerTexts.h"
 
 #include <QCoreApplication>
 #include <QMessageBox>
@@ -13,17 +12,13 @@ namespace brindova {
 
 std::string describedForPlayer(const std::exception& error)
 {
-    if (dynamic_cast<const ExplainedFault*>(&error))
-        return error.what();
-    if (dynamic_cast<const InternalFault*>(&error))
-        return ExplainedFault("внутренняя ошибка игры", error.what()).what();
-    return ExplainedFault("непредвиденная ошибка", error.what()).what();
+    return layout::describedForPlayer(error);
 }
 
 void FatalErrorMessage::report(const std::string& fault)
 {
     m_happened = true;
-    const std::string heading = "Игра остановлена из-за ошибки:";
+    const std::string heading(layout::faultHeading);
     // A kiosk's administrator reads the logs, not the screen.
     std::fprintf(stderr, "brindova: %s %s\n", heading.c_str(), fault.c_str());
     std::fflush(stderr);
