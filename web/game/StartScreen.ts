@@ -1,5 +1,5 @@
-// The start screen: browsers let a page sound only from the player's gesture on, so the game
-// waits for one click, tap or key here, and the intro starts from it.
+// The start screen, over the whole viewport: browsers let a page sound only from the player's
+// gesture on, so the game waits for one click, tap or key here, and the intro starts from it.
 export class StartScreen {
   readonly element: HTMLElement;
 

@@ -30,29 +30,34 @@ async function main(): Promise<void> {
     say('Этот браузер не может запустить игру: ей нужен WebAssembly. Откройте страницу в современном браузере (Chrome, Firefox, Safari или Edge).');
     return;
   }
+  // The start screen comes first, while the module loads; the player's gesture unlocks the sound
+  // at once and starts the game as soon as the module is there.
+  const media = createMediaHost(document);
+  const startScreen = new StartScreen(document, document.body);
+  document.body.dataset.phase = 'start';
+  performance.mark('brindova-start-screen');
+  const gesture = new Promise<void>((resolve) => startScreen.whenStarted(() => {
+    performance.mark('brindova-started');
+    media.unlockFromGesture();
+    resolve();
+  }));
   let brindova: Brindova;
   try {
     brindova = await window.loadBrindova({ wasmUrl: 'brindova-web.wasm' });
   } catch (error) {
+    startScreen.element.remove();
     say('Игру не удалось загрузить: ' + (error instanceof Error ? error.message : String(error)) + '. Обновите страницу.');
     return;
   }
-  const media = createMediaHost(document);
   const timerHost = new PageTimerHost();
   const page = new GamePage({ brindova, parent: document.body, media, timerHost, secondsSinceMidnight });
   // A hidden tab's timers run late: on its return, what fell due meanwhile is delivered at once.
   document.addEventListener('visibilitychange', () => {
     if (document.visibilityState === 'visible') page.timers.catchUp();
   });
-  const startScreen = new StartScreen(document, page.window.element);
-  document.body.dataset.phase = 'start';
-  performance.mark('brindova-start-screen');
-  startScreen.whenStarted(() => {
-    performance.mark('brindova-started');
-    media.unlockFromGesture();
-    document.body.dataset.phase = 'playing';
-    page.start();
-  });
+  await gesture;
+  document.body.dataset.phase = 'playing';
+  page.start();
 }
 
 void main();

@@ -336,6 +336,8 @@ async function checkShippedPage() {
     await page.setViewport({ width: 800, height: 640 });
     await page.goto(gameServer.origin + '/', { waitUntil: 'load' });
     await page.waitForSelector('.start-screen', { timeout: 60_000 });
+    // The window is made once the module has loaded, behind the start screen.
+    await page.waitForSelector('#Frame3', { timeout: 60_000 });
     return { page, problems };
   };
   const first = await open();
