@@ -108,6 +108,9 @@ async function playWhole(mode) {
   };
   await page.evaluate(() => window.brindovaSeam.start());
   await checkPhase(page, mode + ' intro');
+  // The intro is skipped two seconds in, as the demo skips it: the game then starts at the demo's
+  // time of day, and its first round is the demo's.
+  await page.evaluate(() => window.brindovaSeam.advance(2000));
   await press('Label4', 'Escape');
   assert.ok(!(await seamState(page)).shown.includes('Frame3'), mode + ': the intro is skipped');
   await checkPhase(page, mode + ' countdown');
@@ -147,20 +150,20 @@ async function playWhole(mode) {
     }
     for (let step = 0; step < 6 && (await seamState(page)).shown.includes('Frame1'); ++step) {
       if (touch && !doubleTapped) {
-        // A double tap is two answers, and never a zoom.
+        // A double tap is two answers, and never a zoom. The first round is the demo's: the shapes
+        // of the third and fourth figures, a square and then a triangle. A double tap on the blue square answers the first step rightly and the
+        // second wrongly: two answers, the round lost.
         doubleTapped = true;
-        const before = await page.evaluate(() => window.brindovaSeam.trace.filter((line) => / event click Image1/.test(line)).length);
-        const { x, y } = await centreOf(page, `Image1(${target})`);
+        assert.equal(rounds, 1);
+        const clicks = () => page.evaluate(() => window.brindovaSeam.trace.filter((line) => / event click Image1/.test(line)).length);
+        const before = await clicks();
+        const { x, y } = await centreOf(page, 'Image1(1)');
         await page.touchscreen.tap(x, y);
         await page.touchscreen.tap(x, y);
-        const after = await page.evaluate(() => ({
-          clicks: window.brindovaSeam.trace.filter((line) => / event click Image1/.test(line)).length,
-          zoom: window.visualViewport.scale,
-        }));
-        // The first tap may have ended the round: the second then finds no grid.
-        assert.ok(after.clicks - before >= 1);
-        assert.equal(after.zoom, 1, 'no zoom on a double tap');
-        answers += after.clicks - before;
+        assert.equal((await clicks()) - before, 2, 'a double tap makes two answers');
+        assert.equal(await page.evaluate(() => window.visualViewport.scale), 1, 'no zoom on a double tap');
+        assert.ok(!(await seamState(page)).shown.includes('Frame1'), 'the second answer lost the round');
+        answers += 2;
         continue;
       }
       await press(`Image1(${target})`, 'Enter');
