@@ -44,7 +44,12 @@ export class GamePage {
     const { brindova, parent, media, timerHost, observer } = options;
     const document = parent.ownerDocument;
     this.window = new PageWindow(document, brindova, media);
-    parent.append(this.window.element);
+    // The stage holds the window to the viewport: the window's own box, wider than a phone's
+    // screen before it is scaled, must not widen the page.
+    const stage = document.createElement('div');
+    stage.className = 'game-stage';
+    stage.append(this.window.element);
+    parent.append(stage);
     this.fit = new ScreenFit(this.window, options.scale);
     this.timers = new TimerBank(timerHost);
     this.timers.setTickHandler((timer, due) => {

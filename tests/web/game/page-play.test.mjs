@@ -108,6 +108,13 @@ async function playWhole(mode) {
   };
   await page.evaluate(() => window.brindovaSeam.start());
   await checkPhase(page, mode + ' intro');
+  if (touch) {
+    // On a phone the window fills the screen's width; its box before scaling must not widen the
+    // page, which a phone would then show zoomed out. See issue 24.
+    const fit = await page.evaluate(() => ({ inner: window.innerWidth, width: document.getElementById('Form1').getBoundingClientRect().width }));
+    assert.equal(fit.inner, 390);
+    assert.ok(Math.abs(fit.width - 390) < 0.5, 'the window is ' + fit.width + ' px wide');
+  }
   // The intro is skipped two seconds in, as the demo skips it: the game then starts at the demo's
   // time of day, and its first round is the demo's.
   await page.evaluate(() => window.brindovaSeam.advance(2000));
