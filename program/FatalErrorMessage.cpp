@@ -1,5 +1,7 @@
 #include "program/FatalErrorMessage.h"
 
+#include "layout/PlayerTexts.h"
+
 #include <QCoreApplication>
 #include <QMessageBox>
 
@@ -11,7 +13,7 @@ namespace brindova {
 void FatalErrorMessage::report(const std::string& fault)
 {
     m_happened = true;
-    const std::string heading = "Игра остановлена из-за ошибки:";
+    const std::string heading(layout::faultHeading);
     // A kiosk's administrator reads the logs, not the screen.
     std::fprintf(stderr, "brindova: %s %s\n", heading.c_str(), fault.c_str());
     std::fflush(stderr);

@@ -8,6 +8,9 @@
 #include "core/MixingRandomSource.h"
 #include "core/ResultCoder.h"
 #include "core/WindowStartState.h"
+#include "layout/KeyRules.h"
+#include "layout/PlayerTexts.h"
+#include "layout/WindowLayout.h"
 #include "resultcoder/Batch.h"
 #include "resultcoder/Coder.h"
 #include "resultcoder/DisplayText.h"
@@ -27,6 +30,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace brindova::web {
@@ -290,7 +294,23 @@ public:
     {
     }
 
-    val deliver(std::string event, int index) { return guarded([&] { deliverEvent(event, index); return val::undefined(); }); }
+    // A fault of the game comes back with the player's text for it beside its message, as the
+    // desktop window's fatal-error message words it.
+    val deliver(std::string event, int index)
+    {
+        try {
+            deliverEvent(event, index);
+            return success(val::undefined());
+        } catch (const std::exception& error) {
+            val result = fault(error.what());
+            result.set("forPlayer", layout::describedForPlayer(error));
+            return result;
+        } catch (...) {
+            val result = fault("");
+            result.set("forPlayer", std::string(layout::unknownFault));
+            return result;
+        }
+    }
 
 private:
     void deliverEvent(const std::string& event, int index);
@@ -334,6 +354,159 @@ val windowStartState()
     return state;
 }
 
+// ---- What both windows share: the layout, the keys' rules, the texts for screen readers ----
+
+val rectObject(const layout::Rect& rect)
+{
+    val object = val::object();
+    object.set("x", rect.x);
+    object.set("y", rect.y);
+    object.set("width", rect.width);
+    object.set("height", rect.height);
+    return object;
+}
+
+val colorText(const layout::Color& color)
+{
+    if (color.isNone())
+        return val::null();
+    char text[8];
+    std::snprintf(text, sizeof text, "#%02x%02x%02x", color.red, color.green, color.blue);
+    return val(std::string(text));
+}
+
+std::string typefaceName(layout::Typeface typeface)
+{
+    switch (typeface) {
+    case layout::Typeface::arial: return "arial";
+    case layout::Typeface::msSansSerif: return "msSansSerif";
+    case layout::Typeface::dialog: return "dialog";
+    case layout::Typeface::none: break;
+    }
+    return "none";
+}
+
+std::string kindName(layout::Kind kind)
+{
+    switch (kind) {
+    case layout::Kind::panel: return "panel";
+    case layout::Kind::button: return "button";
+    case layout::Kind::label: return "label";
+    case layout::Kind::textBox: return "textBox";
+    case layout::Kind::circle: return "circle";
+    case layout::Kind::rectangle: return "rectangle";
+    case layout::Kind::video: return "video";
+    }
+    return "panel";
+}
+
+// The one layout table, as the page lays its window out from it.
+val windowLayout()
+{
+    val places = val::array();
+    for (const layout::Place& place : layout::places) {
+        val object = val::object();
+        object.set("name", std::string(place.name));
+        object.set("container", std::string(place.container));
+        object.set("geometry", rectObject(place.geometry));
+        object.set("kind", kindName(place.kind));
+        object.set("typeface", typefaceName(place.typeface));
+        object.set("fontPixels", place.fontPixels);
+        object.set("bold", place.bold);
+        object.set("ink", colorText(place.ink));
+        object.set("fill", colorText(place.fill));
+        places.call<void>("push", object);
+    }
+    val figureBoxes = val::array();
+    for (int slot = 0; slot < slotCount; ++slot)
+        figureBoxes.call<void>("push", rectObject(layout::figureBox(slot)));
+    val answerImages = val::array();
+    for (FigureCode code = 0; code < figureCodeCount; ++code)
+        answerImages.call<void>("push", rectObject(layout::answerImage(code)));
+    val stacking = val::array();
+    for (std::string_view name : layout::stacking)
+        stacking.call<void>("push", std::string(name));
+    val clientArea = val::object();
+    clientArea.set("width", layout::clientArea.width);
+    clientArea.set("height", layout::clientArea.height);
+    val focusFrame = val::object();
+    focusFrame.set("gap", layout::focusFrameGap);
+    focusFrame.set("thickness", layout::focusFrameThickness);
+    focusFrame.set("color", colorText(layout::focusFrameColor));
+    val table = val::object();
+    table.set("clientArea", clientArea);
+    table.set("background", colorText(layout::windowBackground));
+    table.set("dialogFontPixels", layout::dialogFontPixels);
+    table.set("places", places);
+    table.set("figureBoxes", figureBoxes);
+    table.set("answerImages", answerImages);
+    table.set("stacking", stacking);
+    table.set("focusFrame", focusFrame);
+    return table;
+}
+
+// The names and descriptions a screen reader reads, and the heading of the fault message.
+val playerTexts()
+{
+    val controls = val::array();
+    for (const layout::AccessibleText& text : layout::accessibleTexts) {
+        val object = val::object();
+        object.set("control", std::string(text.control));
+        object.set("name", std::string(text.name));
+        object.set("description", std::string(text.description));
+        controls.call<void>("push", object);
+    }
+    val figureNames = val::array();
+    for (FigureCode code = 0; code < figureCodeCount; ++code)
+        figureNames.call<void>("push", layout::figureName(code));
+    val texts = val::object();
+    texts.set("window", std::string(layout::windowDescription));
+    texts.set("controls", controls);
+    texts.set("figureNames", figureNames);
+    texts.set("answerImageDescription", std::string(layout::answerImageDescription));
+    texts.set("faultHeading", std::string(layout::faultHeading));
+    return texts;
+}
+
+layout::Key keyNamed(const std::string& name)
+{
+    static constexpr std::array<std::pair<std::string_view, layout::Key>, 8> keys{{
+        {"left", layout::Key::left},
+        {"right", layout::Key::right},
+        {"up", layout::Key::up},
+        {"down", layout::Key::down},
+        {"space", layout::Key::space},
+        {"enter", layout::Key::enter},
+        {"escape", layout::Key::escape},
+        {"tab", layout::Key::tab},
+    }};
+    for (const auto& [keyName, key] : keys)
+        if (keyName == name)
+            return key;
+    return layout::Key::other;
+}
+
+// The keys' rules: what a key does now, by what a click at each control's middle would reach.
+std::string keyResponse(std::string key, bool modified, bool repeated, bool skip, bool question, bool focusedImage)
+{
+    switch (layout::respond(keyNamed(key), modified, repeated, {skip, question, focusedImage})) {
+    case layout::KeyResponse::pass: return "pass";
+    case layout::KeyResponse::take: return "take";
+    case layout::KeyResponse::clickSkip: return "clickSkip";
+    case layout::KeyResponse::clickQuestion: return "clickQuestion";
+    case layout::KeyResponse::clickFocusedImage: return "clickFocusedImage";
+    case layout::KeyResponse::moveFocus: return "moveFocus";
+    }
+    return "pass";
+}
+
+int movedFocus(int focused, std::string key)
+{
+    if (focused < 0 || focused >= figureCodeCount)
+        return layout::firstFocused;
+    return layout::movedFocus(focused, keyNamed(key));
+}
+
 } // namespace
 
 } // namespace brindova::web
@@ -347,5 +520,9 @@ EMSCRIPTEN_BINDINGS(brindova)
     emscripten::function("newKeyHex", &newKeyHex);
     emscripten::function("checkKey", &checkKey);
     emscripten::function("windowStartState", &windowStartState);
+    emscripten::function("windowLayout", &windowLayout);
+    emscripten::function("playerTexts", &playerTexts);
+    emscripten::function("keyResponse", &keyResponse);
+    emscripten::function("movedFocus", &movedFocus);
     emscripten::class_<PageGame>("PageGame").constructor<emscripten::val, std::string>().function("deliver", &PageGame::deliver);
 }

@@ -69,7 +69,9 @@
         hostFault = null;
         throw fault;
       }
-      throw new BrindovaError(result.error || 'the game failed for an unknown reason');
+      const error = new BrindovaError(result.error || 'the game failed for an unknown reason');
+      if (result.forPlayer !== undefined) error.forPlayer = result.forPlayer;
+      throw error;
     }
 
     function keyOf(options) {
@@ -141,7 +143,19 @@
       };
     }
 
-    return { coder, createGame, windowStartState: () => module.windowStartState() };
+    // The tables both windows read; they never change, so they are made once.
+    let layoutTable = null;
+    let texts = null;
+    return {
+      coder,
+      createGame,
+      windowStartState: () => module.windowStartState(),
+      windowLayout: () => layoutTable || (layoutTable = module.windowLayout()),
+      playerTexts: () => texts || (texts = module.playerTexts()),
+      keyResponse: (key, modified, repeated, reachable) =>
+        module.keyResponse(key, !!modified, !!repeated, !!reachable.skip, !!reachable.question, !!reachable.focusedImage),
+      movedFocus: (focused, key) => module.movedFocus(focused, key),
+    };
   }
 
   // emcc exports the module's factory to CommonJS after this script; the two names go with it.

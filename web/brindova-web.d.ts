@@ -3,6 +3,8 @@
 /** Every fault of the module, of the game or of the coder; its message says what went wrong. */
 export class BrindovaError extends Error {
   name: 'BrindovaError';
+  /** For a fault of the game (Game.deliver): the player's text, in Russian, as the desktop words it. */
+  forPlayer?: string;
 }
 
 export interface LoadOptions {
@@ -23,7 +25,63 @@ export interface Brindova {
   createGame(host: GameHost, options?: { keyHex?: string }): Game;
   /** The window as the page makes it before the load event: the game reads these captions back. */
   windowStartState(): WindowStartState;
+  /** The one layout table both windows read. */
+  windowLayout(): WindowLayout;
+  /** The Russian names and descriptions for screen readers, and the fault message's heading. */
+  playerTexts(): PlayerTexts;
+  /** What a key does now, by what a click at each control's middle would reach. */
+  keyResponse(key: KeyName, modified: boolean, repeated: boolean, reachable: Reachable): KeyResponse;
+  /** The answer image the focus frame moves to from `focused` (0..15) on an arrow key. */
+  movedFocus(focused: number, key: KeyName): number;
 }
+
+export interface Rect { x: number; y: number; width: number; height: number }
+
+export interface Place {
+  name: ControlName | 'Frame2';
+  /** 'Form1', or the panel the control lies in. */
+  container: string;
+  geometry: Rect;
+  kind: 'panel' | 'button' | 'label' | 'textBox' | 'circle' | 'rectangle' | 'video';
+  typeface: 'none' | 'arial' | 'msSansSerif' | 'dialog';
+  fontPixels: number;
+  bold: boolean;
+  /** '#rrggbb': the text, or a shape's outline; null for the platform's own. */
+  ink: string | null;
+  /** '#rrggbb': the background, or a shape's inside; null for none. */
+  fill: string | null;
+}
+
+export interface WindowLayout {
+  clientArea: { width: number; height: number };
+  background: string;
+  dialogFontPixels: number;
+  places: Place[];
+  /** figure(0..5), in the window. */
+  figureBoxes: Rect[];
+  /** Image1(0..15), in Frame1. */
+  answerImages: Rect[];
+  /** The window's own controls from the lowest to the highest; 'figure' stands for the figure boxes. */
+  stacking: string[];
+  /** The keyboard's frame around an answer image, at the image's own size. */
+  focusFrame: { gap: number; thickness: number; color: string };
+}
+
+export interface PlayerTexts {
+  /** The window's description. */
+  window: string;
+  /** An empty name leaves the control its caption as its name. */
+  controls: { control: ControlName; name: string; description: string }[];
+  /** Image1(code)'s name: "синий круг". */
+  figureNames: string[];
+  answerImageDescription: string;
+  /** The first line of the message of a fault that stops the game. */
+  faultHeading: string;
+}
+
+export type KeyName = 'left' | 'right' | 'up' | 'down' | 'space' | 'enter' | 'escape' | 'tab' | 'other';
+export interface Reachable { skip: boolean; question: boolean; focusedImage: boolean }
+export type KeyResponse = 'pass' | 'take' | 'clickSkip' | 'clickQuestion' | 'clickFocusedImage' | 'moveFocus';
 
 export interface WindowStartState {
   /** The controls shown at start; all others are hidden. */

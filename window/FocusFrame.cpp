@@ -32,7 +32,7 @@ void FocusFrame::follow()
 void FocusFrame::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    const QColor white(255, 255, 255);
+    const QColor white(layout::focusFrameColor.red, layout::focusFrameColor.green, layout::focusFrameColor.blue);
     const int width = this->width();
     const int height = this->height();
     painter.fillRect(0, 0, width, m_thickness, white);

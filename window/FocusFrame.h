@@ -1,5 +1,7 @@
 #pragma once
 
+#include "layout/WindowLayout.h"
+
 #include <QPointer>
 #include <QWidget>
 
@@ -22,10 +24,10 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    // At the answer image's own size of 36 px.
-    static constexpr int gap = 3;
-    static constexpr int thickness = 2;
-    static constexpr int imageSide = 36;
+    // At the answer image's own size, from the layout's table.
+    static constexpr int gap = layout::focusFrameGap;
+    static constexpr int thickness = layout::focusFrameThickness;
+    static constexpr int imageSide = layout::answerImageSide;
 
     QPointer<const QWidget> m_image;
     int m_thickness = thickness;

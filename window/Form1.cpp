@@ -32,12 +32,16 @@ namespace brindova {
 
 namespace {
 
-const QColor black(0, 0, 0);
-const QColor white(255, 255, 255);
-const QColor grey(128, 128, 128);
-const QColor darkGrey(64, 64, 64);
-const QColor navy(0, 0, 128);
-const QColor cyan(0, 255, 255);
+// The colours of a control in the layout's table: its ink (text or outline) and its fill.
+QColor inkOf(std::string_view name)
+{
+    return WindowLayout::toQColor(WindowLayout::place(name).ink);
+}
+
+QColor fillOf(std::string_view name)
+{
+    return WindowLayout::toQColor(WindowLayout::place(name).fill);
+}
 
 QString fromUtf8(const std::string& text)
 {
@@ -54,8 +58,6 @@ QString indexed(const char* name, int index)
 {
     return QStringLiteral("%1(%2)").arg(QLatin1String(name)).arg(index);
 }
-
-constexpr int dialogFontPixels = 11;
 
 QFont fontAt(WindowLayout::Typeface typeface, int pixels, bool bold, qreal scale)
 {
@@ -80,7 +82,7 @@ QFont fontOf(std::string_view name)
 
 QRect placeOf(std::string_view name)
 {
-    return WindowLayout::place(name).geometry;
+    return WindowLayout::geometryOf(name);
 }
 
 } // namespace
@@ -97,7 +99,7 @@ Form1::Form1(TimerBank& timers, MediaHost& media, const FigureStore& pictures, F
     setFixedSize(WindowLayout::clientArea);
     setAutoFillBackground(true);
     QPalette colors = palette();
-    colors.setColor(QPalette::Window, black);
+    colors.setColor(QPalette::Window, WindowLayout::toQColor(layout::windowBackground));
     setPalette(colors);
     setFont(WindowFonts::dialog());
 
@@ -128,7 +130,7 @@ void Form1::setLayoutScale(qreal scale)
         return;
     m_layoutScale = scale;
     setFixedSize(WindowLayout::scaled(QRect(QPoint(0, 0), WindowLayout::clientArea), scale).size());
-    setFont(fontAt(WindowLayout::Typeface::dialog, dialogFontPixels, false, scale));
+    setFont(fontAt(WindowLayout::Typeface::dialog, layout::dialogFontPixels, false, scale));
     for (const WindowLayout::Place& place : WindowLayout::places) {
         QWidget* widget = findChild<QWidget*>(QString::fromLatin1(place.name.data(), static_cast<qsizetype>(place.name.size())));
         widget->setGeometry(WindowLayout::scaled(place.geometry, scale));
@@ -152,10 +154,10 @@ Form1::~Form1()
 
 void Form1::buildClockAndScore()
 {
-    m_shape2 = new ShapeWidget(ShapeWidget::Kind::Circle, darkGrey, black, placeOf("Shape2"), this);
-    m_label2 = new LabelWidget(startCaption(Label::Label2), fontOf("Label2"), white, placeOf("Label2"), this);
-    m_shape1 = new ShapeWidget(ShapeWidget::Kind::Rectangle, navy, cyan, placeOf("Shape1"), this);
-    m_trueans = new LabelWidget(startCaption(Label::trueans), fontOf("trueans"), white, placeOf("trueans"), this);
+    m_shape2 = new ShapeWidget(ShapeWidget::Kind::Circle, fillOf("Shape2"), inkOf("Shape2"), placeOf("Shape2"), this);
+    m_label2 = new LabelWidget(startCaption(Label::Label2), fontOf("Label2"), inkOf("Label2"), placeOf("Label2"), this);
+    m_shape1 = new ShapeWidget(ShapeWidget::Kind::Rectangle, fillOf("Shape1"), inkOf("Shape1"), placeOf("Shape1"), this);
+    m_trueans = new LabelWidget(startCaption(Label::trueans), fontOf("trueans"), inkOf("trueans"), placeOf("trueans"), this);
     m_shape2->setObjectName(QStringLiteral("Shape2"));
     m_label2->setObjectName(QStringLiteral("Label2"));
     m_shape1->setObjectName(QStringLiteral("Shape1"));
@@ -164,9 +166,9 @@ void Form1::buildClockAndScore()
 
 void Form1::buildRoundControls()
 {
-    m_label3 = new LabelWidget(startCaption(Label::Label3), fontOf("Label3"), white, placeOf("Label3"), this);
+    m_label3 = new LabelWidget(startCaption(Label::Label3), fontOf("Label3"), inkOf("Label3"), placeOf("Label3"), this);
     m_label3->setObjectName(QStringLiteral("Label3"));
-    m_label1 = new LabelWidget(startCaption(Label::Label1), fontOf("Label1"), white, placeOf("Label1"), this);
+    m_label1 = new LabelWidget(startCaption(Label::Label1), fontOf("Label1"), inkOf("Label1"), placeOf("Label1"), this);
     m_label1->setObjectName(QStringLiteral("Label1"));
 
     // Frame 0 is the same all-black picture for every figure.
@@ -186,7 +188,7 @@ void Form1::buildRoundControls()
 
 void Form1::buildAnswerGrid()
 {
-    m_frame1 = new PanelWidget(black, placeOf("Frame1"), this);
+    m_frame1 = new PanelWidget(fillOf("Frame1"), placeOf("Frame1"), this);
     m_frame1->setObjectName(QStringLiteral("Frame1"));
     for (FigureCode code = 0; code < figureCodeCount; ++code) {
         const QRect place = WindowLayout::answerImage(code);
@@ -205,7 +207,7 @@ void Form1::buildAnswerGrid()
 void Form1::buildIntroPanel()
 {
     // The panel reaches 21 px past the window's left edge.
-    m_frame3 = new PanelWidget(black, placeOf("Frame3"), this);
+    m_frame3 = new PanelWidget(fillOf("Frame3"), placeOf("Frame3"), this);
     m_frame3->setObjectName(QStringLiteral("Frame3"));
 
     m_text1 = new QLineEdit(QString::fromLatin1(text1AtStart.data(), static_cast<qsizetype>(text1AtStart.size())), m_frame3);
@@ -215,11 +217,11 @@ void Form1::buildIntroPanel()
     // The player may select and copy the result code, but not change it.
     m_text1->setReadOnly(true);
     QPalette textColors = m_text1->palette();
-    textColors.setColor(QPalette::Base, white);
-    textColors.setColor(QPalette::Text, black);
+    textColors.setColor(QPalette::Base, fillOf("Text1"));
+    textColors.setColor(QPalette::Text, inkOf("Text1"));
     m_text1->setPalette(textColors);
 
-    m_label4 = new LabelWidget(QStringLiteral("SKIP"), fontOf("Label4"), grey, placeOf("Label4"), m_frame3);
+    m_label4 = new LabelWidget(QStringLiteral("SKIP"), fontOf("Label4"), inkOf("Label4"), placeOf("Label4"), m_frame3);
     m_label4->setObjectName(QStringLiteral("Label4"));
 
     m_mediaPlayer1 = m_media.createVideoSurface(this);

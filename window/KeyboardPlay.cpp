@@ -2,6 +2,7 @@
 
 #include "core/FigureCode.h"
 #include "FocusFrame.h"
+#include "layout/KeyRules.h"
 #include "window/ImageWidget.h"
 #include "LabelWidget.h"
 
@@ -10,7 +11,6 @@
 #include <QWidget>
 #include <QWindow>
 
-#include <algorithm>
 
 namespace brindova {
 
@@ -54,64 +54,43 @@ bool KeyboardPlay::eventFilter(QObject* watched, QEvent* event)
     }
 }
 
-bool KeyboardPlay::takeKey(const QKeyEvent& key)
+namespace {
+
+layout::Key keyOf(int key)
 {
-    // Tab would wander the focus onto controls the player cannot see.
-    if (key.key() == Qt::Key_Tab || key.key() == Qt::Key_Backtab)
-        return true;
-    if ((key.modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
-        return false;
-
-    ImageWidget* focused = m_controls.image1[static_cast<std::size_t>(m_focused)];
-    const bool answering = reachable(*focused);
-    switch (key.key()) {
-    case Qt::Key_Left:
-    case Qt::Key_Right:
-    case Qt::Key_Up:
-    case Qt::Key_Down:
-        if (!answering)
-            return false;
-        moveFocus(key.key());
-        return true;
-    default:
-        break;
+    switch (key) {
+    case Qt::Key_Left: return layout::Key::left;
+    case Qt::Key_Right: return layout::Key::right;
+    case Qt::Key_Up: return layout::Key::up;
+    case Qt::Key_Down: return layout::Key::down;
+    case Qt::Key_Space: return layout::Key::space;
+    case Qt::Key_Return:
+    case Qt::Key_Enter: return layout::Key::enter;
+    case Qt::Key_Escape: return layout::Key::escape;
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab: return layout::Key::tab;
+    default: return layout::Key::other;
     }
-
-    const bool space = key.key() == Qt::Key_Space;
-    const bool enter = key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter;
-    const bool escape = key.key() == Qt::Key_Escape;
-    // A key held down presses once: only a new press is a click.
-    if ((space || escape) && reachable(*m_controls.label4)) {
-        if (!key.isAutoRepeat())
-            m_controls.label4->click();
-        return true;
-    }
-    if ((space || enter) && reachable(*m_controls.command1)) {
-        if (!key.isAutoRepeat())
-            m_controls.command1->click();
-        return true;
-    }
-    if ((space || enter) && answering) {
-        if (!key.isAutoRepeat())
-            focused->click();
-        return true;
-    }
-    return false;
 }
 
-// Columns hold the colours and rows the shapes; the frame stops at the edges of the grid.
-void KeyboardPlay::moveFocus(int key)
+} // namespace
+
+// The keys' rules are the page's too (layout/KeyRules.h); here they act on the widgets.
+bool KeyboardPlay::takeKey(const QKeyEvent& key)
 {
-    int shape = shapeOf(m_focused);
-    int color = colorOf(m_focused);
-    switch (key) {
-    case Qt::Key_Left: color = std::max(color - 1, 0); break;
-    case Qt::Key_Right: color = std::min(color + 1, colorCount - 1); break;
-    case Qt::Key_Up: shape = std::max(shape - 1, 0); break;
-    case Qt::Key_Down: shape = std::min(shape + 1, shapeCount - 1); break;
-    default: break;
+    ImageWidget* focused = m_controls.image1[static_cast<std::size_t>(m_focused)];
+    const layout::Key pressed = keyOf(key.key());
+    const bool modified = (key.modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier;
+    const layout::Reachable reachableNow{reachable(*m_controls.label4), reachable(*m_controls.command1), reachable(*focused)};
+    switch (layout::respond(pressed, modified, key.isAutoRepeat(), reachableNow)) {
+    case layout::KeyResponse::pass: return false;
+    case layout::KeyResponse::take: return true;
+    case layout::KeyResponse::clickSkip: m_controls.label4->click(); return true;
+    case layout::KeyResponse::clickQuestion: m_controls.command1->click(); return true;
+    case layout::KeyResponse::clickFocusedImage: focused->click(); return true;
+    case layout::KeyResponse::moveFocus: focusImage(layout::movedFocus(m_focused, pressed)); return true;
     }
-    focusImage(figureCode(shape, color));
+    return false;
 }
 
 void KeyboardPlay::focusImage(int code)
@@ -150,7 +129,7 @@ void KeyboardPlay::followVisibility(QObject* watched, QEvent::Type type)
         return;
     }
     if (control == m_controls.frame1)
-        focusImage(0);
+        focusImage(layout::firstFocused);
     else if (reachable(*control))
         control->setFocus(Qt::OtherFocusReason);
 }

@@ -44,7 +44,6 @@ protected:
 
 private:
     bool takeKey(const QKeyEvent& key);
-    void moveFocus(int key);
     void focusImage(int code);
     void followVisibility(QObject* watched, QEvent::Type type);
     bool reachable(const QWidget& control) const;

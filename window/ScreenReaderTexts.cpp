@@ -1,34 +1,20 @@
 #include "ScreenReaderTexts.h"
 
+#include "layout/PlayerTexts.h"
+
 #include <QWidget>
 
-#include <array>
 #include <stdexcept>
+#include <string_view>
 
 namespace brindova {
 
 namespace {
 
-struct Word {
-    const char* text;
-    bool feminine;
-};
-
-// By shape number: 0 circle, 1 square, 2 star, 3 triangle.
-const std::array<Word, shapeCount> shapeWords{{
-    {"круг", false},
-    {"квадрат", false},
-    {"звезда", true},
-    {"треугольник", false},
-}};
-
-// By colour number, in the masculine and the feminine: 0 blue, 1 green, 2 red, 3 yellow.
-const std::array<std::array<const char*, 2>, colorCount> colorWords{{
-    {"синий", "синяя"},
-    {"зелёный", "зелёная"},
-    {"красный", "красная"},
-    {"жёлтый", "жёлтая"},
-}};
+QString fromUtf8(std::string_view text)
+{
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
 
 QWidget& controlNamed(QWidget& window, const QString& name)
 {
@@ -50,31 +36,17 @@ void describe(QWidget& window, const QString& control, const QString& name, cons
 
 QString figureName(FigureCode code)
 {
-    const Word& shape = shapeWords.at(static_cast<std::size_t>(shapeOf(code)));
-    const char* color = colorWords.at(static_cast<std::size_t>(colorOf(code))).at(shape.feminine ? 1 : 0);
-    return QString::fromUtf8(color) + QLatin1Char(' ') + QString::fromUtf8(shape.text);
+    return QString::fromStdString(layout::figureName(code));
 }
 
+// The texts are the page's too (layout/PlayerTexts.h).
 void describeForScreenReaders(QWidget& window)
 {
-    window.setAccessibleDescription(QStringLiteral(
-        "Игра на память. Пробел или Escape пропускают заставку; Пробел или Enter нажимают кнопку «Вопрос»; "
-        "в сетке ответов стрелки выбирают фигуру, Пробел или Enter отвечают ею."));
-    describe(window, QStringLiteral("Label4"), QStringLiteral("Пропустить заставку"), QStringLiteral("Пробел или Escape"));
-    describe(window, QStringLiteral("Label3"), {}, QStringLiteral("Обратный отсчёт до начала игры"));
-    describe(window, QStringLiteral("Label2"), {}, QStringLiteral("Осталось секунд"));
-    describe(window, QStringLiteral("trueans"), {}, QStringLiteral("Счёт: правильно отвеченные раунды"));
-    describe(window, QStringLiteral("Label1"), {}, QStringLiteral("Вопрос раунда"));
-    describe(window, QStringLiteral("Command1"), QStringLiteral("Вопрос"),
-             QStringLiteral("Показывает вопрос раунда; Пробел или Enter"));
-    describe(window, QStringLiteral("Frame1"), QStringLiteral("Сетка ответов"),
-             QStringLiteral("Шестнадцать фигур: в каждом столбце один цвет, в каждой строке одна форма"));
-    for (FigureCode code = 0; code < figureCodeCount; ++code) {
-        describe(window, QStringLiteral("Image1(%1)").arg(code), figureName(code),
-                 QStringLiteral("Ответ; стрелки выбирают фигуру, Пробел или Enter отвечают"));
-    }
-    describe(window, QStringLiteral("Text1"), QStringLiteral("Код результата"),
-             QStringLiteral("Код результата игры; его можно выделить и скопировать"));
+    window.setAccessibleDescription(fromUtf8(layout::windowDescription));
+    for (const layout::AccessibleText& text : layout::accessibleTexts)
+        describe(window, fromUtf8(text.control), fromUtf8(text.name), fromUtf8(text.description));
+    for (FigureCode code = 0; code < figureCodeCount; ++code)
+        describe(window, QStringLiteral("Image1(%1)").arg(code), figureName(code), fromUtf8(layout::answerImageDescription));
 }
 
 } // namespace brindova

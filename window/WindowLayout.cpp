@@ -2,18 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <stdexcept>
-#include <string>
 
 namespace brindova::WindowLayout {
-
-const Place& place(std::string_view name)
-{
-    const auto found = std::find_if(places.begin(), places.end(), [name](const Place& entry) { return entry.name == name; });
-    if (found == places.end())
-        throw std::out_of_range("the layout has no control " + std::string(name));
-    return *found;
-}
 
 namespace {
 

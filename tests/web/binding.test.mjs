@@ -154,6 +154,48 @@ const signedCall = signedHost.calls.find((call) => call.startsWith('setText '));
 assert.equal(JSON.parse(native(['decode', '--json', signedCall.slice(8)], true).stdout)[0].status, 'signed');
 signedGame.dispose();
 
+// ---- What both windows share (see issue 24) ----
+
+// A fault of the game carries the player's text, as the desktop's message words it.
+const faulty = brindova.createGame(new RecordingHost());
+assert.throws(() => faulty.deliver('image1Click', 16),
+  (error) => error instanceof BrindovaError && error.forPlayer === 'непредвиденная ошибка (the index of image1Click must be 0..15, not 16)');
+faulty.dispose();
+
+const table = brindova.windowLayout();
+assert.deepEqual(table.clientArea, { width: 741, height: 597 });
+assert.deepEqual(table.places.find((place) => place.name === 'Frame3'),
+  { name: 'Frame3', container: 'Form1', geometry: { x: -21, y: 0, width: 764, height: 617 }, kind: 'panel', typeface: 'none',
+    fontPixels: 0, bold: false, ink: null, fill: '#000000' });
+assert.deepEqual(table.places.find((place) => place.name === 'Shape1').ink, '#00ffff');
+assert.deepEqual(table.figureBoxes[5], { x: 609, y: 105, width: 120, height: 120 });
+assert.deepEqual(table.answerImages[6], { x: 35 + 63, y: 28 + 98, width: 36, height: 36 });
+assert.equal(table.stacking.at(-1), 'MediaPlayer1');
+const texts = brindova.playerTexts();
+assert.equal(texts.figureNames[14], 'жёлтая звезда');
+assert.equal(texts.faultHeading, 'Игра остановлена из-за ошибки:');
+
+// The keys' rules, case by case: [key, modified, repeated, reachable, response].
+const none = { skip: false, question: false, focusedImage: false };
+for (const [key, modified, repeated, reachable, response] of [
+  ['escape', false, false, { ...none, skip: true }, 'clickSkip'],
+  ['space', false, false, { ...none, skip: true }, 'clickSkip'],
+  ['enter', false, false, { ...none, skip: true }, 'pass'],
+  ['space', false, true, { ...none, skip: true }, 'take'],
+  ['enter', false, false, { ...none, question: true }, 'clickQuestion'],
+  ['escape', false, false, { ...none, question: true }, 'pass'],
+  ['space', true, false, { ...none, question: true }, 'pass'],
+  ['left', false, false, { ...none, focusedImage: true }, 'moveFocus'],
+  ['left', false, false, none, 'pass'],
+  ['enter', false, false, { ...none, focusedImage: true }, 'clickFocusedImage'],
+  ['tab', true, false, none, 'take'],
+  ['other', false, false, { skip: true, question: true, focusedImage: true }, 'pass'],
+]) assert.equal(brindova.keyResponse(key, modified, repeated, reachable), response, `${key} ${JSON.stringify(reachable)}`);
+// Columns are colours, rows shapes; the frame stops at the grid's edges.
+assert.deepEqual(['right', 'down', 'left', 'up'].map((key) => brindova.movedFocus(5, key)), [9, 6, 1, 4]);
+assert.deepEqual(['left', 'up'].map((key) => brindova.movedFocus(0, key)), [0, 0]);
+assert.deepEqual(['right', 'down'].map((key) => brindova.movedFocus(15, key)), [15, 15]);
+
 // ---- The module missing or damaged ----
 
 await assert.rejects(loadBrindova({ wasmUrl: join(workDir, 'missing.wasm') }),

@@ -1,4 +1,5 @@
 #include "WindowFixture.h"
+#include "layout/WindowLayout.h"
 #include "window/ImageWidget.h"
 #include "window/PictureBox.h"
 
@@ -46,6 +47,44 @@ std::vector<Placement> placements()
     for (int i = 0; i < 16; ++i)
         all.push_back({"Image1(" + std::to_string(i) + ")", "Frame1", {35 + 63 * (i / 4), 28 + 49 * (i % 4), 36, 36}, true});
     return all;
+}
+
+// See issue 24: the one table both windows read holds the layout the game must have, and the
+// window follows it.
+TEST(LayoutTable, HoldsEveryPlaceTheGameMustHave)
+{
+    EXPECT_EQ(layout::clientArea, (layout::Size{741, 597}));
+    for (const Placement& expected : placements()) {
+        SCOPED_TRACE(expected.name);
+        const QRect& want = expected.geometry;
+        const layout::Rect wanted{want.x(), want.y(), want.width(), want.height()};
+        if (expected.name.starts_with("figure(")) {
+            EXPECT_EQ(layout::figureBox(std::stoi(expected.name.substr(7))), wanted);
+        } else if (expected.name.starts_with("Image1(")) {
+            EXPECT_EQ(layout::answerImage(std::stoi(expected.name.substr(7))), wanted);
+        } else {
+            const layout::Place& place = layout::place(expected.name);
+            EXPECT_EQ(place.geometry, wanted);
+            EXPECT_EQ(place.container, expected.container);
+        }
+    }
+    EXPECT_EQ(layout::places.size() + 6 + 16, placements().size());
+}
+
+TEST_F(Form1Layout, ControlsOfTheWindowStackAsTheTableSays)
+{
+    std::vector<std::string> order;
+    for (QObject* child : form->children()) {
+        auto* widget = qobject_cast<QWidget*>(child);
+        if (!widget || widget->isWindow())
+            continue;
+        std::string name = widget->objectName().toStdString();
+        if (name.starts_with("figure("))
+            name = "figure";
+        if (order.empty() || order.back() != name)
+            order.push_back(name);
+    }
+    EXPECT_EQ(order, std::vector<std::string>(layout::stacking.begin(), layout::stacking.end()));
 }
 
 TEST_F(Form1Layout, WindowIsAFixedBlackClientAreaCaptionedBrindovaWithOnlyACloseBox)

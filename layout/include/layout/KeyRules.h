@@ -1,0 +1,76 @@
+#pragma once
+
+#include "core/FigureCode.h"
+
+#include <algorithm>
+
+namespace brindova::layout {
+
+// Playing from the keyboard by the very clicks the mouse makes, and only where the mouse could
+// make them, in both windows: Escape or Space clicks "SKIP"; Space or Return clicks the Question
+// button; in the answer grid the arrows move the focus frame and Space or Return clicks the
+// image it rings. Tab is taken and does nothing, so the focus never wanders onto controls the
+// player cannot see.
+
+enum class Key { other, left, right, up, down, space, enter, escape, tab };
+
+// What a click at the middle of each control would land on now.
+struct Reachable {
+    bool skip = false;         // Label4
+    bool question = false;     // Command1
+    bool focusedImage = false; // the answer image in the focus frame: the grid is up
+};
+
+enum class KeyResponse {
+    pass,             // not the game's key: the window handles it as it would
+    take,             // the game's key, with nothing to do now (a key held down clicks once)
+    clickSkip,
+    clickQuestion,
+    clickFocusedImage,
+    moveFocus,        // to movedFocus(focused, key)
+};
+
+// `modified`: a modifier other than the keypad's is held; `repeated`: the key is held down.
+constexpr KeyResponse respond(Key key, bool modified, bool repeated, Reachable reachable)
+{
+    if (key == Key::tab)
+        return KeyResponse::take;
+    if (modified)
+        return KeyResponse::pass;
+    switch (key) {
+    case Key::left:
+    case Key::right:
+    case Key::up:
+    case Key::down: return reachable.focusedImage ? KeyResponse::moveFocus : KeyResponse::pass;
+    default: break;
+    }
+    const bool space = key == Key::space;
+    const bool enter = key == Key::enter;
+    if ((space || key == Key::escape) && reachable.skip)
+        return repeated ? KeyResponse::take : KeyResponse::clickSkip;
+    if ((space || enter) && reachable.question)
+        return repeated ? KeyResponse::take : KeyResponse::clickQuestion;
+    if ((space || enter) && reachable.focusedImage)
+        return repeated ? KeyResponse::take : KeyResponse::clickFocusedImage;
+    return KeyResponse::pass;
+}
+
+// Columns hold the colours and rows the shapes; the frame stops at the edges of the grid.
+constexpr FigureCode movedFocus(FigureCode focused, Key key)
+{
+    int shape = shapeOf(focused);
+    int color = colorOf(focused);
+    switch (key) {
+    case Key::left: color = std::max(color - 1, 0); break;
+    case Key::right: color = std::min(color + 1, colorCount - 1); break;
+    case Key::up: shape = std::max(shape - 1, 0); break;
+    case Key::down: shape = std::min(shape + 1, shapeCount - 1); break;
+    default: break;
+    }
+    return figureCode(shape, color);
+}
+
+// The image the focus frame rings each time the answer grid is shown.
+inline constexpr FigureCode firstFocused = 0;
+
+} // namespace brindova::layout

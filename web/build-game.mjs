@@ -1,0 +1,65 @@
+// Builds the game's page into a static folder a collector can put on any web server: index.html,
+// its style, its script (the page's TypeScript bundled by esbuild), the module brindova-web.js
+// with brindova-web.wasm, the fonts, the figure pictures at 1x and 2x, and the sounds; and a
+// .tar.gz of the folder. The page's TypeScript is type-checked first.
+//
+//   node build-game.mjs MODULE_DIR SOURCE_DIR OUT_DIR [TARBALL] [--entry FILE.ts --html FILE.html]
+//
+// --entry and --html build a test's page into the folder instead of the game's own script and
+// index.html (the tests' seam), beside the same files.
+import * as esbuild from 'esbuild';
+import { execFileSync } from 'node:child_process';
+import { copyFileSync, mkdirSync, readdirSync, rmSync } from 'node:fs';
+import { basename, dirname, join } from 'node:path';
+import { fileURLToPath } from 'node:url';
+
+const here = dirname(fileURLToPath(import.meta.url));
+const args = process.argv.slice(2);
+const option = (name) => {
+  const at = args.indexOf(name);
+  if (at < 0) return undefined;
+  const [value] = args.splice(at, 2).slice(1);
+  return value;
+};
+const entry = option('--entry');
+const html = option('--html');
+const [moduleDir, sourceDir, outDir, tarball] = args;
+if (!moduleDir || !sourceDir || !outDir) {
+  console.error('usage: node build-game.mjs MODULE_DIR SOURCE_DIR OUT_DIR [TARBALL] [--entry FILE.ts --html FILE.html]');
+  process.exit(2);
+}
+
+execFileSync(process.execPath, [join(here, 'node_modules/typescript/bin/tsc'), '-p', here], { stdio: 'inherit' });
+
+rmSync(outDir, { recursive: true, force: true });
+for (const folder of ['fonts', 'figures', 'media']) mkdirSync(join(outDir, folder), { recursive: true });
+
+await esbuild.build({
+  entryPoints: [entry ?? join(here, 'game/main.ts')],
+  outfile: join(outDir, entry ? basename(entry).replace(/\.ts$/, '.js') : 'game.js'),
+  bundle: true,
+  format: 'iife',
+  target: ['chrome110', 'firefox115', 'safari16'],
+  minify: !entry,
+  legalComments: 'none',
+  logLevel: 'warning',
+});
+
+copyFileSync(join(here, 'game/index.html'), join(outDir, 'index.html'));
+if (html) copyFileSync(html, join(outDir, basename(html)));
+copyFileSync(join(here, 'game/game.css'), join(outDir, 'game.css'));
+copyFileSync(join(sourceDir, 'packaging/org.brindova.brindova.svg'), join(outDir, 'icon.svg'));
+for (const file of ['brindova-web.js', 'brindova-web.wasm']) copyFileSync(join(moduleDir, file), join(outDir, file));
+for (const file of ['LiberationSans-Regular.ttf', 'LiberationSans-Bold.ttf', 'LICENSE-Liberation'])
+  copyFileSync(join(sourceDir, 'assets/fonts', file), join(outDir, 'fonts', file));
+for (const file of readdirSync(join(sourceDir, 'assets/figures')).filter((name) => /^figure-\d\d(@2x)?\.png$/.test(name)))
+  copyFileSync(join(sourceDir, 'assets/figures', file), join(outDir, 'figures', file));
+for (const file of readdirSync(join(sourceDir, 'assets/media')).filter((name) => name.endsWith('.mp3')))
+  copyFileSync(join(sourceDir, 'assets/media', file), join(outDir, 'media', file));
+
+if (tarball) {
+  // The same bytes from the same files: no owners, times or order of the machine's.
+  const files = execFileSync('find', ['.', '-type', 'f'], { cwd: outDir, encoding: 'utf8' }).split('\n').filter(Boolean).sort();
+  execFileSync('tar', ['--create', '--use-compress-program=gzip -n -9', '--owner=0', '--group=0', '--numeric-owner', '--mtime=@0',
+    '--file', tarball, '--transform', 's,^\\.,brindova-web,', ...files], { cwd: outDir });
+}

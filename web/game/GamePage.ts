@@ -1,0 +1,129 @@
+// The game in the page: the core (in WebAssembly) on the page's window, timers, media players
+// and clock. Every event enters the core through the binding's one deliver; a fault stops the
+// game with the desktop's message.
+import type { Brindova, BrindovaError, ControlName, EventName, Game, GameHost, LabelName, PlayerName, TimerName } from '../brindova-web';
+import { Clicks } from './Clicks';
+import { showFault } from './FaultMessage';
+import { KeyboardPlay } from './KeyboardPlay';
+import type { MediaHost } from './MediaHost';
+import { type ControlClick, PageWindow } from './PageWindow';
+import { ScreenFit } from './ScreenFit';
+import { TimerBank, type TimerHost } from './TimerBank';
+
+/** What a test or a measurement sees of the game: every event and every operation, in order. */
+export interface GameObserver {
+  event?(event: EventName, index: number): void;
+  /** An operation the game asked of the window, the timers or the players, by its name in GameHost. */
+  operation?(name: keyof GameHost, args: unknown[]): void;
+  /** A tick handed to the game `lateness` ms after it fell due. */
+  tick?(timer: TimerName, lateness: number): void;
+}
+
+export interface GamePageOptions {
+  brindova: Brindova;
+  /** Where the window goes: the page's body, or a test's own element. */
+  parent: HTMLElement;
+  media: MediaHost;
+  timerHost: TimerHost;
+  secondsSinceMidnight: () => number;
+  /** A fixed scale of the window; fitted to the viewport without one. */
+  scale?: number;
+  observer?: GameObserver;
+}
+
+export class GamePage {
+  readonly window: PageWindow;
+  readonly timers: TimerBank;
+  readonly keyboard: KeyboardPlay;
+  readonly fit: ScreenFit;
+  private readonly game: Game;
+  private halted = false;
+  private started = false;
+
+  constructor(private readonly options: GamePageOptions) {
+    const { brindova, parent, media, timerHost, observer } = options;
+    const document = parent.ownerDocument;
+    this.window = new PageWindow(document, brindova, media);
+    // The stage holds the window to the viewport: the window's own box, wider than a phone's
+    // screen before it is scaled, must not widen the page.
+    const stage = document.createElement('div');
+    stage.className = 'game-stage';
+    stage.append(this.window.element);
+    parent.append(stage);
+    this.fit = new ScreenFit(this.window, options.scale);
+    this.timers = new TimerBank(timerHost);
+    this.timers.setTickHandler((timer, due) => {
+      observer?.tick?.(timer, timerHost.now() - due);
+      const slot = /^Timer1\((\d)\)$/.exec(timer);
+      if (slot !== null) this.deliver('timer1Tick', Number(slot[1]));
+      else this.deliver(('timer' + timer.slice(5) + 'Tick') as EventName, 0);
+    });
+    media.onEndOfStream(() => this.deliver('mediaPlayer1EndOfStream', 0));
+    new Clicks(this.window.element, (target) => this.window.clickableAt(target), (control) => {
+      const click = this.window.clickOf(control);
+      if (click !== null) this.click(click);
+    });
+    this.keyboard = new KeyboardPlay(brindova, this.window, (click) => this.click(click));
+
+    const window = this.window;
+    const timers = this.timers;
+    const recorded = <Name extends keyof GameHost>(name: Name, act: GameHost[Name]): GameHost[Name] =>
+      ((...args: unknown[]) => {
+        observer?.operation?.(name, args);
+        return (act as (...a: unknown[]) => unknown)(...args);
+      }) as GameHost[Name];
+    const host: GameHost = {
+      setVisible: recorded('setVisible', (control: ControlName, shown: boolean) => window.setVisible(control, shown)),
+      caption: (label: LabelName) => window.caption(label),
+      setCaption: recorded('setCaption', (label: LabelName, text: string) => window.setCaption(label, text)),
+      setText: recorded('setText', (text: string) => window.setText(text)),
+      copyPicture: recorded('copyPicture', (box: number, array: number, element: number) => window.copyPicture(box, array, element)),
+      setInterval: recorded('setInterval', (timer: TimerName, milliseconds: number) => timers.setInterval(timer, milliseconds)),
+      openAndPlay: recorded('openAndPlay', (player: PlayerName, fileName: string) => media.openAndPlay(player, fileName)),
+      stop: recorded('stop', (player: PlayerName) => media.stop(player)),
+      setFileName: recorded('setFileName', (player: PlayerName, fileName: string) => media.setFileName(player, fileName)),
+      setRepeatCount: recorded('setRepeatCount', (player: PlayerName, count: number) => media.setRepeatCount(player, count)),
+      secondsSinceMidnight: () => options.secondsSinceMidnight(),
+    };
+    this.game = brindova.createGame(host);
+  }
+
+  /** The window is loaded: the intro starts, and the keys play from now on. */
+  start(): void {
+    if (this.started) return;
+    this.started = true;
+    this.keyboard.start();
+    this.deliver('load', 0);
+  }
+
+  get isHalted(): boolean {
+    return this.halted;
+  }
+
+  /** Hands one event to the game, unless a fault has stopped it. */
+  deliver(event: EventName, index: number): void {
+    if (this.halted || !this.started) return;
+    this.options.observer?.event?.(event, index);
+    try {
+      this.game.deliver(event, index);
+    } catch (error) {
+      this.halt(error);
+    }
+  }
+
+  private click(click: ControlClick): void {
+    this.deliver(click.event, click.index);
+  }
+
+  // The game takes no further event; the player is told which fault stopped it.
+  private halt(error: unknown): void {
+    this.halted = true;
+    this.keyboard.stop();
+    this.timers.setTickHandler(() => {});
+    this.timers.stopAll();
+    const texts = this.options.brindova.playerTexts();
+    const fault = (error as Partial<BrindovaError>)?.forPlayer
+      ?? 'непредвиденная ошибка (' + (error instanceof Error ? error.message : String(error)) + ')';
+    showFault(this.window.element.ownerDocument, this.options.parent, texts.faultHeading, fault);
+  }
+}

@@ -1,0 +1,310 @@
+// The game's window in the page: every control of the desktop window, made once from the one
+// layout table, in its start state; the window operations the game asks for, carried out on the
+// DOM. Nothing here decides anything about the game.
+import type { Brindova, ControlName, EventName, LabelName, Place, PlayerTexts, Rect, WindowLayout } from '../brindova-web';
+import type { MediaHost } from './MediaHost';
+
+export const figureBoxCount = 6;
+export const answerImageCount = 16;
+const frameCount = 6;
+
+/** Where the figure pictures lie, beside the page: 120 px and 240 px. */
+export function figureUrl(code: number, density: 1 | 2): string {
+  return 'figures/figure-' + String(code).padStart(2, '0') + (density === 2 ? '@2x' : '') + '.png';
+}
+
+/** The click a control makes: its event, and the index of an answer image. */
+export interface ControlClick {
+  event: EventName;
+  index: number;
+}
+
+export type VisibilityListener = (control: ControlName, shown: boolean) => void;
+
+const labelNames: readonly LabelName[] = ['Label1', 'Label2', 'Label3', 'trueans'];
+
+export class PageWindow {
+  /** The window, at its own size; ScreenFit scales and centres it. */
+  readonly element: HTMLElement;
+  private readonly controls = new Map<string, HTMLElement>();
+  private readonly figureImages: HTMLImageElement[] = [];
+  private readonly answerImages: HTMLImageElement[] = [];
+  private readonly focusFrame: HTMLElement;
+  private readonly text1: HTMLInputElement;
+  private readonly layout: WindowLayout;
+  private readonly visibilityListeners: VisibilityListener[] = [];
+  private pictureScale = 1;
+
+  constructor(private readonly document: Document, brindova: Brindova, media: MediaHost) {
+    this.layout = brindova.windowLayout();
+    const texts = brindova.playerTexts();
+    const start = brindova.windowStartState();
+    const { width, height } = this.layout.clientArea;
+
+    this.element = document.createElement('div');
+    this.element.className = 'game-window';
+    this.element.id = 'Form1';
+    this.element.setAttribute('role', 'application');
+    this.element.setAttribute('aria-roledescription', 'игра');
+    this.element.setAttribute('aria-label', 'Brindova');
+    this.element.setAttribute('aria-description', texts.window);
+    this.place(this.element, { x: 0, y: 0, width, height });
+    this.element.style.background = this.layout.background;
+
+    for (const place of this.layout.places) {
+      const control = this.make(place, media);
+      control.id = place.name;
+      control.dataset.control = place.name;
+      this.place(control, place.geometry);
+      this.controls.set(place.name, control);
+    }
+    for (const place of this.layout.places) {
+      const container = place.container === 'Form1' ? this.element : this.controls.get(place.container)!;
+      container.append(this.controls.get(place.name)!);
+    }
+    this.text1 = this.controls.get('Text1') as HTMLInputElement;
+
+    this.layout.figureBoxes.forEach((rect, slot) => {
+      const box = document.createElement('div');
+      box.className = 'figure-box';
+      box.id = 'figure(' + slot + ')';
+      this.place(box, rect);
+      const image = document.createElement('img');
+      image.alt = '';
+      image.draggable = false;
+      image.hidden = true; // frame 0: the all-black picture
+      box.append(image);
+      this.figureImages.push(image);
+      this.controls.set(box.id, box);
+      this.element.append(box);
+    });
+
+    const frame1 = this.controls.get('Frame1')!;
+    this.focusFrame = document.createElement('div');
+    this.focusFrame.className = 'focus-frame';
+    this.focusFrame.style.borderColor = this.layout.focusFrame.color;
+    frame1.append(this.focusFrame);
+    this.layout.answerImages.forEach((rect, code) => {
+      const image = document.createElement('img');
+      image.className = 'answer-image';
+      image.id = 'Image1(' + code + ')';
+      image.dataset.control = 'Image1';
+      image.dataset.index = String(code);
+      image.src = figureUrl(code, 1);
+      image.srcset = figureUrl(code, 1) + ' 1x, ' + figureUrl(code, 2) + ' 2x';
+      image.alt = '';
+      image.draggable = false;
+      image.tabIndex = -1;
+      image.setAttribute('role', 'button');
+      image.setAttribute('aria-label', texts.figureNames[code]);
+      image.setAttribute('aria-description', texts.answerImageDescription);
+      this.place(image, rect);
+      this.answerImages.push(image);
+      frame1.append(image);
+    });
+    this.ringImage(0);
+
+    // The stacking of the window's own controls, lowest first; within a panel, the order made.
+    this.layout.stacking.forEach((name, level) => {
+      if (name === 'figure') for (let slot = 0; slot < figureBoxCount; ++slot) this.controls.get('figure(' + slot + ')')!.style.zIndex = String(level);
+      else this.controls.get(name)!.style.zIndex = String(level);
+    });
+
+    this.describe(texts);
+    // The start state every window begins in.
+    for (const place of this.layout.places) this.controls.get(place.name)!.hidden = !start.shown.includes(place.name as ControlName);
+    for (const label of labelNames) this.controls.get(label)!.textContent = start.captions[label];
+    this.text1.value = start.text1;
+    this.setPictureScale(1);
+  }
+
+  // ---- What the game does to the window ----
+
+  setVisible(control: ControlName, shown: boolean): void {
+    const element = this.control(control);
+    element.hidden = !shown;
+    for (const listener of this.visibilityListeners) listener(control, shown);
+  }
+
+  caption(label: LabelName): string {
+    return this.label(label).textContent ?? '';
+  }
+
+  setCaption(label: LabelName, text: string): void {
+    this.label(label).textContent = text;
+  }
+
+  setText(text: string): void {
+    this.text1.value = text;
+  }
+
+  /** Figure box `figureBox` shows frame `element` of picture array `pictureArray` (1..16, figure code + 1). */
+  copyPicture(figureBox: number, pictureArray: number, element: number): void {
+    if (!Number.isInteger(figureBox) || figureBox < 0 || figureBox >= figureBoxCount)
+      throw new RangeError('no figure box figure(' + figureBox + ')');
+    if (!Number.isInteger(pictureArray) || pictureArray < 1 || pictureArray > answerImageCount)
+      throw new RangeError('no picture array Picture' + pictureArray);
+    if (!Number.isInteger(element) || element < 0 || element >= frameCount)
+      throw new RangeError('no element ' + element + ' in Picture' + pictureArray);
+    const image = this.figureImages[figureBox];
+    if (element === 0) {
+      image.hidden = true;
+      return;
+    }
+    const code = pictureArray - 1;
+    if (image.dataset.code !== String(code)) {
+      image.dataset.code = String(code);
+      image.srcset = figureUrl(code, 1) + ' 120w, ' + figureUrl(code, 2) + ' 240w';
+      image.src = figureUrl(code, 1);
+    }
+    // Frame f is the picture at f / 5 of its brightness: over the black box, its opacity.
+    image.style.opacity = String(element / (frameCount - 1));
+    image.hidden = false;
+  }
+
+  // ---- What the page's other parts need of the window ----
+
+  onVisibilityChange(listener: VisibilityListener): void {
+    this.visibilityListeners.push(listener);
+  }
+
+  control(name: string): HTMLElement {
+    const element = this.controls.get(name);
+    if (element === undefined) throw new RangeError('the window has no control ' + name);
+    return element;
+  }
+
+  answerImage(code: number): HTMLImageElement {
+    return this.answerImages[code];
+  }
+
+  get resultBox(): HTMLInputElement {
+    return this.text1;
+  }
+
+  /** The click a control of the window makes, if it makes one. */
+  clickOf(control: Element): ControlClick | null {
+    switch ((control as HTMLElement).dataset.control) {
+      case 'Label4': return { event: 'label4Click', index: 0 };
+      case 'Command1': return { event: 'command1Click', index: 0 };
+      case 'Image1': return { event: 'image1Click', index: Number((control as HTMLElement).dataset.index) };
+      default: return null;
+    }
+  }
+
+  /** The control that `target` lies in, that a click may be made on. */
+  clickableAt(target: Element | null): Element | null {
+    const control = target?.closest('[data-control]') ?? null;
+    if (control === null || !this.element.contains(control)) return null;
+    return this.clickOf(control) === null ? null : control;
+  }
+
+  /** Whether a click at the middle of `control` would land on it: shown, and nothing over it. */
+  reachable(control: HTMLElement): boolean {
+    if (control.hidden || control.closest('[hidden]') !== null) return false;
+    const box = control.getBoundingClientRect();
+    const hit = this.document.elementFromPoint(box.left + box.width / 2, box.top + box.height / 2);
+    return hit !== null && (hit === control || control.contains(hit));
+  }
+
+  /** Puts the keyboard's white frame around answer image `code`. */
+  ringImage(code: number): void {
+    const rect = this.layout.answerImages[code];
+    const { gap, thickness } = this.layout.focusFrame;
+    const margin = gap + thickness;
+    this.place(this.focusFrame, { x: rect.x - margin, y: rect.y - margin, width: rect.width + 2 * margin, height: rect.height + 2 * margin });
+    this.focusFrame.style.borderWidth = thickness + 'px';
+  }
+
+  /** The window is shown at `scale` of its size: the figures take their pictures for it. */
+  setPictureScale(scale: number): void {
+    this.pictureScale = scale;
+    const side = Math.ceil(this.layout.figureBoxes[0].width * scale);
+    for (const image of this.figureImages) image.sizes = side + 'px';
+  }
+
+  get scale(): number {
+    return this.pictureScale;
+  }
+
+  // ---- Making the controls ----
+
+  private make(place: Place, media: MediaHost): HTMLElement {
+    const document = this.document;
+    let element: HTMLElement;
+    switch (place.kind) {
+      case 'button': {
+        const button = document.createElement('button');
+        button.type = 'button';
+        button.tabIndex = -1;
+        button.textContent = 'Вопрос';
+        element = button;
+        break;
+      }
+      case 'textBox': {
+        const input = document.createElement('input');
+        input.type = 'text';
+        input.readOnly = true;
+        input.spellcheck = false;
+        input.autocomplete = 'off';
+        input.tabIndex = -1;
+        element = input;
+        break;
+      }
+      case 'circle': {
+        element = document.createElement('div');
+        const disc = document.createElement('div');
+        disc.className = 'disc';
+        const diameter = Math.min(place.geometry.width, place.geometry.height);
+        disc.style.width = disc.style.height = diameter + 'px';
+        disc.style.left = (place.geometry.width - diameter) / 2 + 'px';
+        disc.style.top = (place.geometry.height - diameter) / 2 + 'px';
+        disc.style.background = place.fill ?? '';
+        disc.style.borderColor = place.ink ?? '';
+        element.append(disc);
+        break;
+      }
+      case 'video':
+        element = media.videoElement;
+        break;
+      default:
+        element = document.createElement('div');
+        if (place.name === 'Label4') element.textContent = 'SKIP';
+    }
+    element.classList.add('control', 'kind-' + place.kind);
+    if (place.kind !== 'circle') {
+      if (place.ink !== null) element.style.color = place.kind === 'rectangle' ? '' : place.ink;
+      if (place.fill !== null) element.style.background = place.fill;
+      if (place.kind === 'rectangle' && place.ink !== null) element.style.borderColor = place.ink;
+    }
+    if (place.typeface !== 'none') {
+      element.style.fontSize = place.fontPixels + 'px';
+      element.style.fontWeight = place.bold ? 'bold' : 'normal';
+    }
+    return element;
+  }
+
+  private describe(texts: PlayerTexts): void {
+    for (const text of texts.controls) {
+      const element = this.controls.get(text.control);
+      if (element === undefined) continue;
+      if (text.name !== '') element.setAttribute('aria-label', text.name);
+      element.setAttribute('aria-description', text.description);
+    }
+    this.control('Label4').setAttribute('role', 'button');
+    this.control('Frame1').setAttribute('role', 'group');
+    this.control('MediaPlayer1').setAttribute('aria-hidden', 'true');
+  }
+
+  private label(label: LabelName): HTMLElement {
+    if (!labelNames.includes(label)) throw new RangeError('no label ' + label);
+    return this.control(label);
+  }
+
+  private place(element: HTMLElement, rect: Rect): void {
+    element.style.left = rect.x + 'px';
+    element.style.top = rect.y + 'px';
+    element.style.width = rect.width + 'px';
+    element.style.height = rect.height + 'px';
+  }
+}

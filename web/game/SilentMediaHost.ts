@@ -1,0 +1,43 @@
+// The media host that plays nothing: the sounds are silent, the video element stays empty, and
+// the intro ends as soon as it is opened, in a turn of its own (never inside the handler that
+// opened it), as the desktop game's intro ends when its video is missing. The page falls back on
+// it where Web Audio is missing; the tests and the measurements run the game on it.
+import type { MediaHost, PlayerName } from './MediaHost';
+
+export class SilentMediaHost implements MediaHost {
+  readonly videoElement: HTMLElement;
+  private endHandlers: (() => void)[] = [];
+  private introOpen = false;
+
+  constructor(document: Document) {
+    this.videoElement = document.createElement('video');
+    this.videoElement.setAttribute('aria-hidden', 'true');
+  }
+
+  openAndPlay(player: PlayerName, _fileName: string): void {
+    if (player !== 'MediaPlayer1') return;
+    this.introOpen = true;
+    setTimeout(() => {
+      // Stopped meanwhile, or ended already: an intro ends once.
+      if (!this.introOpen) return;
+      this.introOpen = false;
+      for (const handler of this.endHandlers) handler();
+    }, 0);
+  }
+
+  stop(player: PlayerName): void {
+    if (player === 'MediaPlayer1') this.introOpen = false;
+  }
+
+  setFileName(player: PlayerName, _fileName: string): void {
+    if (player === 'MediaPlayer1') this.introOpen = false;
+  }
+
+  setRepeatCount(_player: PlayerName, _count: number): void {}
+
+  onEndOfStream(handler: () => void): void {
+    this.endHandlers.push(handler);
+  }
+
+  unlockFromGesture(): void {}
+}

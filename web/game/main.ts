@@ -1,0 +1,63 @@
+// The game's page: loads the module, makes the window, waits on the start screen for the
+// player's first gesture, and plays one game on the page's own clock.
+import type { Brindova, LoadOptions } from '../brindova-web';
+import { GamePage } from './GamePage';
+import { createMediaHost } from './mediaHostFactory';
+import { StartScreen } from './StartScreen';
+import { PageTimerHost } from './TimerBank';
+
+declare global {
+  interface Window {
+    loadBrindova?: (options?: LoadOptions) => Promise<Brindova>;
+  }
+}
+
+/** The time of day in seconds since midnight, with its fraction, as the desktop reads it. */
+function secondsSinceMidnight(): number {
+  const now = new Date();
+  return now.getHours() * 3600 + now.getMinutes() * 60 + now.getSeconds() + now.getMilliseconds() / 1000;
+}
+
+function say(message: string): void {
+  const box = document.getElementById('page-message');
+  if (box === null) return;
+  box.textContent = message;
+  box.hidden = false;
+}
+
+async function main(): Promise<void> {
+  if (typeof WebAssembly !== 'object' || typeof WebAssembly.instantiate !== 'function' || window.loadBrindova === undefined) {
+    say('Этот браузер не может запустить игру: ей нужен WebAssembly. Откройте страницу в современном браузере (Chrome, Firefox, Safari или Edge).');
+    return;
+  }
+  // The start screen comes first, while the module loads; the player's gesture unlocks the sound
+  // at once and starts the game as soon as the module is there.
+  const media = createMediaHost(document);
+  const startScreen = new StartScreen(document, document.body);
+  document.body.dataset.phase = 'start';
+  performance.mark('brindova-start-screen');
+  const gesture = new Promise<void>((resolve) => startScreen.whenStarted(() => {
+    performance.mark('brindova-started');
+    media.unlockFromGesture();
+    resolve();
+  }));
+  let brindova: Brindova;
+  try {
+    brindova = await window.loadBrindova({ wasmUrl: 'brindova-web.wasm' });
+  } catch (error) {
+    startScreen.element.remove();
+    say('Игру не удалось загрузить: ' + (error instanceof Error ? error.message : String(error)) + '. Обновите страницу.');
+    return;
+  }
+  const timerHost = new PageTimerHost();
+  const page = new GamePage({ brindova, parent: document.body, media, timerHost, secondsSinceMidnight });
+  // A hidden tab's timers run late: on its return, what fell due meanwhile is delivered at once.
+  document.addEventListener('visibilitychange', () => {
+    if (document.visibilityState === 'visible') page.timers.catchUp();
+  });
+  await gesture;
+  document.body.dataset.phase = 'playing';
+  page.start();
+}
+
+void main();

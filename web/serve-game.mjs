@@ -1,0 +1,72 @@
+// Serves a static folder over HTTP on the loopback, with the types a browser insists on (the
+// style, the scripts, the module, the fonts and pictures), gzipped where the browser accepts it
+// as any web server would; every request is logged in `requests`.
+//   node serve-game.mjs DIR [PORT]     prints the address in one line and serves until stopped
+import { createServer } from 'node:http';
+import { readFile } from 'node:fs/promises';
+import { extname, join, normalize, resolve } from 'node:path';
+import { gzipSync } from 'node:zlib';
+import { fileURLToPath } from 'node:url';
+
+const types = {
+  '.html': 'text/html; charset=utf-8', '.css': 'text/css; charset=utf-8', '.js': 'text/javascript; charset=utf-8',
+  '.mjs': 'text/javascript; charset=utf-8', '.wasm': 'application/wasm', '.json': 'application/json',
+  '.webmanifest': 'application/manifest+json', '.png': 'image/png', '.ttf': 'font/ttf', '.mp3': 'audio/mpeg',
+  '.webm': 'video/webm', '.svg': 'image/svg+xml', '.txt': 'text/plain; charset=utf-8',
+};
+const compressible = new Set(['.html', '.css', '.js', '.mjs', '.wasm', '.json', '.webmanifest', '.ttf', '.svg', '.txt']);
+
+export async function serveFolder(dir, port = 0, host = '127.0.0.1') {
+  const root = resolve(dir);
+  const requests = [];
+  const server = createServer(async (request, response) => {
+    const url = new URL(request.url, 'http://localhost');
+    let path = decodeURIComponent(url.pathname);
+    if (path.endsWith('/')) path += 'index.html';
+    const file = normalize(join(root, path));
+    const entry = { url: url.pathname, at: performance.now(), status: 200, bytes: 0 };
+    requests.push(entry);
+    if (!file.startsWith(root + '/')) {
+      entry.status = 403;
+      response.writeHead(403).end();
+      return;
+    }
+    try {
+      let body = await readFile(file);
+      const extension = extname(file);
+      const headers = { 'content-type': types[extension] ?? 'application/octet-stream', 'cache-control': 'no-cache' };
+      if (compressible.has(extension) && /\bgzip\b/.test(request.headers['accept-encoding'] ?? '')) {
+        body = gzipSync(body);
+        headers['content-encoding'] = 'gzip';
+      }
+      entry.bytes = body.length;
+      response.writeHead(200, headers).end(body);
+    } catch {
+      entry.status = 404;
+      response.writeHead(404).end();
+    }
+  });
+  await new Promise((done, fail) => {
+    server.once('error', fail);
+    server.listen(port, host, done);
+  });
+  const address = server.address();
+  return {
+    origin: `http://${host}:${address.port}`,
+    requests,
+    close: () => new Promise((done) => {
+      server.closeAllConnections?.();
+      server.close(done);
+    }),
+  };
+}
+
+if (process.argv[1] && resolve(process.argv[1]) === fileURLToPath(import.meta.url)) {
+  const [dir, port] = process.argv.slice(2);
+  if (!dir) {
+    console.error('usage: node serve-game.mjs DIR [PORT]');
+    process.exit(2);
+  }
+  const server = await serveFolder(dir, Number(port ?? 8000));
+  console.log(`Brindova: ${server.origin}/ (Ctrl+C stops the server)`);
+}
