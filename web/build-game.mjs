@@ -1,7 +1,8 @@
 // Builds the game's page into a static folder a collector can put on any web server: index.html,
 // its style, its script (the page's TypeScript bundled by esbuild), the module brindova-web.js
-// with brindova-web.wasm, the fonts, the figure pictures at 1x and 2x, and the sounds; and a
-// .tar.gz of the folder. The page's TypeScript is type-checked first.
+// with brindova-web.wasm, the fonts, the figure pictures at 1x and 2x, the sounds and the intro,
+// the manifest and the service worker that keeps them all for play offline; and a .tar.gz of the
+// folder. The page's TypeScript is type-checked first.
 //
 //   node build-game.mjs MODULE_DIR SOURCE_DIR OUT_DIR [TARBALL] [--entry FILE.ts --html FILE.html]
 //
@@ -12,6 +13,8 @@ import { execFileSync } from 'node:child_process';
 import { copyFileSync, mkdirSync, readdirSync, rmSync } from 'node:fs';
 import { basename, dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
+import { placeMedia } from './game/media/place-media.mjs';
+import { buildOffline } from './game/offline/build-offline.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
 const args = process.argv.slice(2);
@@ -54,8 +57,9 @@ for (const file of ['LiberationSans-Regular.ttf', 'LiberationSans-Bold.ttf', 'LI
   copyFileSync(join(sourceDir, 'assets/fonts', file), join(outDir, 'fonts', file));
 for (const file of readdirSync(join(sourceDir, 'assets/figures')).filter((name) => /^figure-\d\d(@2x)?\.png$/.test(name)))
   copyFileSync(join(sourceDir, 'assets/figures', file), join(outDir, 'figures', file));
-for (const file of readdirSync(join(sourceDir, 'assets/media')).filter((name) => name.endsWith('.mp3')))
-  copyFileSync(join(sourceDir, 'assets/media', file), join(outDir, 'media', file));
+placeMedia(outDir);
+// Last of all: the worker keeps every file that is in the folder by now.
+await buildOffline(outDir);
 
 if (tarball) {
   // The same bytes from the same files: no owners, times or order of the machine's.

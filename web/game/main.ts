@@ -3,6 +3,7 @@
 import type { Brindova, LoadOptions } from '../brindova-web';
 import { GamePage } from './GamePage';
 import { createMediaHost } from './mediaHostFactory';
+import { registerOfflinePlay } from './offline/registerOfflinePlay';
 import { StartScreen } from './StartScreen';
 import { PageTimerHost } from './TimerBank';
 
@@ -32,7 +33,7 @@ async function main(): Promise<void> {
   }
   // The start screen comes first, while the module loads; the player's gesture unlocks the sound
   // at once and starts the game as soon as the module is there.
-  const media = createMediaHost(document);
+  const media = createMediaHost();
   const startScreen = new StartScreen(document, document.body);
   document.body.dataset.phase = 'start';
   performance.mark('brindova-start-screen');
@@ -58,6 +59,8 @@ async function main(): Promise<void> {
   await gesture;
   document.body.dataset.phase = 'playing';
   page.start();
+  // Kept for play with no network from the next visit on.
+  void registerOfflinePlay();
 }
 
 void main();

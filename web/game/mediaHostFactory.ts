@@ -1,7 +1,8 @@
-// The one place the page chooses its media host.
+// The one place the page chooses its media host: the sounds on Web Audio and the intro on a
+// <video>, each silent (with one warning) where the browser cannot play it.
 import type { MediaHost } from './MediaHost';
-import { SilentMediaHost } from './SilentMediaHost';
+import { createMediaHost as createPageMediaHost } from './media/createMediaHost';
 
-export function createMediaHost(document: Document): MediaHost {
-  return new SilentMediaHost(document);
+export function createMediaHost(): MediaHost {
+  return createPageMediaHost();
 }
