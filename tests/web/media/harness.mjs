@@ -44,7 +44,8 @@ export async function makePageFolder() {
 }
 
 const types = { '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.mp3': 'audio/mpeg', '.webm': 'video/webm',
-  '.webmanifest': 'application/manifest+json', '.svg': 'image/svg+xml', '.png': 'image/png' };
+  '.webmanifest': 'application/manifest+json', '.svg': 'image/svg+xml', '.png': 'image/png', '.css': 'text/css',
+  '.wasm': 'application/wasm', '.ttf': 'font/ttf' };
 const typeOf = (path) => types[path.slice(path.lastIndexOf('.'))] ?? 'application/octet-stream';
 
 /**

@@ -3,16 +3,18 @@
 // offline worker, the server is stopped and a reload starts the page from the worker's
 // cache, whose sounds decode and play and whose intro plays (the <video>'s byte ranges answered
 // from the cache); a new build's worker takes over with a cache of its own and deletes the old one.
-// See issue 24.
+// With the built game's folder, the game itself too: after a first visit and a game started, the
+// server is stopped, and a reload shows the start screen and starts a game that reaches its
+// countdown. See issue 24.
 //
-//   node offline.test.mjs chromium|firefox
+//   node offline.test.mjs chromium|firefox [GAME_DIR]
 import assert from 'node:assert/strict';
 import { appendFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { buildOffline } from '../../../web/game/offline/build-offline.mjs';
 import { launch, makePageFolder, openTestPage, serve } from './harness.mjs';
 
-const [browserName] = process.argv.slice(2);
+const [browserName, gameDir] = process.argv.slice(2);
 if (!['chromium', 'firefox'].includes(browserName)) {
   console.error('usage: node offline.test.mjs chromium|firefox');
   process.exit(2);
@@ -84,6 +86,34 @@ try {
     await page.reload({ waitUntil: 'load' });
     await page.waitForFunction((name) => caches.keys().then((names) => names.length === 1 && names[0] === name),
       { timeout: 60_000, polling: 100 }, second.cacheName);
+    await page.close();
+  }
+  if (gameDir) {
+    // The game's own page, as a player first visits it and comes back with no network.
+    server = await serve(gameDir);
+    const page = await browser.newPage();
+    const errors = [];
+    page.on('pageerror', (error) => errors.push(error.message));
+    const startAGame = async () => {
+      await page.waitForSelector('.start-screen', { timeout: 60_000 });
+      await page.waitForSelector('#Frame3', { timeout: 60_000 });
+      await page.click('.start-screen');
+      // The intro plays to its end (or is refused), then the countdown shows its first digit.
+      await page.waitForFunction(() => document.getElementById('Frame3').hidden
+        && !document.getElementById('Label3').hidden && document.getElementById('Label3').textContent === '3',
+      { timeout: 60_000, polling: 50 });
+    };
+    await page.goto(server.origin + '/', { waitUntil: 'load' });
+    await startAGame();
+    await workerActive(page);
+    const [gameCache] = await cacheNames(page);
+    for (const file of ['index.html', 'game.js', 'brindova-web.wasm', 'fonts/LiberationSans-Regular.ttf', 'media/intro.webm'])
+      assert.ok((await cachedPaths(page, gameCache)).includes(file), `the game's ${file} is not kept`);
+    await server.close();
+    server = null;
+    await page.reload({ waitUntil: 'load' });
+    await startAGame();
+    assert.deepEqual(errors, []);
     await page.close();
   }
   console.log(`all passed in ${browserName}`);
