@@ -16,11 +16,11 @@ namespace brindova {
 namespace {
 
 // Qt's messages while the QApplication is made: held back, since all of them would follow the
-// one line that says what went wrong.
+// one line that says what went wrong; the first, which names the fault, goes into that line.
 QStringList heldMessages;
 const char* invokedAs = "brindova";
 
-std::string noScreenLine()
+std::string noScreenLine(const QString& qtDetail)
 {
     const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
     const QByteArray display = qgetenv("DISPLAY");
@@ -34,6 +34,8 @@ std::string noScreenLine()
         missing = "не удалось открыть экран WAYLAND_DISPLAY=" + wayland.toStdString();
     else
         missing = "нет экрана: не задана переменная DISPLAY";
+    if (!qtDetail.isEmpty())
+        missing += " (Qt: " + qtDetail.simplified().toStdString() + ")";
     return "brindova: " + missing + "; без экрана игра идёт так: xvfb-run -a -s \"-screen 0 1024x768x24\" " + invokedAs
            + "\n";
 }
@@ -44,12 +46,8 @@ void holdWhileOpening(QtMsgType type, const QMessageLogContext&, const QString& 
         heldMessages.push_back(message);
         return;
     }
-    // Qt gives up on the screen here and would abort after this handler returns. Its own words
-    // follow the line, as the detail of why.
-    std::fputs(noScreenLine().c_str(), stderr);
-    heldMessages.push_back(message);
-    for (const QString& held : std::as_const(heldMessages))
-        std::fprintf(stderr, "  (Qt: %s)\n", qPrintable(held.simplified()));
+    // Qt gives up on the screen here and would abort after this handler returns.
+    std::fputs(noScreenLine(heldMessages.isEmpty() ? message : heldMessages.front()).c_str(), stderr);
     std::fflush(stderr);
     std::_Exit(EXIT_FAILURE);
 }
