@@ -15,13 +15,13 @@ function numberIn(file, pattern) {
 
 const page = 'web/game/media/MediaLevels.ts';
 const pairs = [
-  ['the players\' volume', numberIn('media/Volume.h', /playerVolumeCentibels = (-?\d+);/), numberIn(page, /playerVolumeCentibels = (-?\d+);/)],
-  ['the intro\'s stall limit', numberIn('media/IntroVideoPlayer.h', /defaultStallLimit\{(\d+)\}/), numberIn(page, /introStallLimitMs = (\d+);/)],
-  ['the intro\'s overrun limit', numberIn('media/IntroVideoPlayer.h', /defaultOverrunLimit\{(\d+)\}/), numberIn(page, /introOverrunLimitMs = (\d+);/)],
+  ['the players\' volume', numberIn('media/sound/include/media/Volume.h', /playerVolumeCentibels = (-?\d+);/), numberIn(page, /playerVolumeCentibels = (-?\d+);/)],
+  ['the intro\'s stall limit', numberIn('media/video/include/media/IntroVideoPlayer.h', /defaultStallLimit\{(\d+)\}/), numberIn(page, /introStallLimitMs = (\d+);/)],
+  ['the intro\'s overrun limit', numberIn('media/video/include/media/IntroVideoPlayer.h', /defaultOverrunLimit\{(\d+)\}/), numberIn(page, /introOverrunLimitMs = (\d+);/)],
 ];
 for (const [what, desktop, web] of pairs)
   assert.equal(web, desktop, `${what}: the page has ${web}, the desktop ${desktop}`);
 // The gain is computed alike: 10^(centibels / 2000).
-assert.match(readFileSync(join(root, 'media/Volume.h'), 'utf8'), /std::pow\(10\.0, hundredthsOfDecibel \/ 2000\.0\)/);
+assert.match(readFileSync(join(root, 'media/sound/include/media/Volume.h'), 'utf8'), /std::pow\(10\.0, hundredthsOfDecibel \/ 2000\.0\)/);
 assert.match(readFileSync(join(root, page), 'utf8'), /Math\.pow\(10, hundredthsOfDecibel \/ 2000\)/);
 console.log(pairs.map(([what, value]) => `${what}: ${value}`).join('; '));
