@@ -117,8 +117,9 @@ private:
         const QString folder = qEnvironmentVariable("BRINDOVA_FIT_SCREENSHOTS");
         if (folder.isEmpty())
             return;
-        // The window repaints on its next turns of the event loop.
-        QTest::qWait(300);
+        // Painted now, and on the screen once the X server has taken every request.
+        m_form.repaint();
+        QGuiApplication::sync();
         QDir().mkpath(folder);
         const QString name = QStringLiteral("%1-%2.png").arg(qEnvironmentVariable("BRINDOVA_FIT_CASE"), QLatin1String(step));
         m_form.screen()->grabWindow(0).save(QDir(folder).filePath(name));

@@ -5,7 +5,7 @@
 import type { Brindova, EventName, GameHost, LoadOptions } from '../../../web/brindova-web';
 import { GamePage } from '../../../web/game/GamePage';
 import type { MediaHost, PlayerName } from '../../../web/game/MediaHost';
-import type { TimerHost } from '../../../web/game/TimerBank';
+import { SetClockTimerHost } from './SetClockTimerHost';
 
 declare global {
   interface Window {
@@ -15,22 +15,7 @@ declare global {
 }
 
 /** The page's clock, moved on only by the test: every wake-up that falls due runs in time order. */
-class VirtualTimerHost implements TimerHost {
-  time = 0;
-  private pending: { time: number; wake: () => void } | undefined;
-
-  now(): number {
-    return this.time;
-  }
-
-  wakeAt(time: number, wake: () => void): void {
-    this.pending = { time, wake };
-  }
-
-  cancel(): void {
-    this.pending = undefined;
-  }
-
+class VirtualTimerHost extends SetClockTimerHost {
   advance(milliseconds: number): void {
     const end = this.time + milliseconds;
     while (this.pending !== undefined && this.pending.time <= end) {

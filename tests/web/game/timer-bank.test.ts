@@ -2,20 +2,10 @@
 import assert from 'node:assert/strict';
 import type { TimerName } from '../../../web/brindova-web';
 import { PageTimerHost, TimerBank, type TimerHost } from '../../../web/game/TimerBank';
+import { SetClockTimerHost } from './SetClockTimerHost';
 
 /** A clock the test sets, and an event loop whose turns the test runs one at a time. */
-class TurnHost implements TimerHost {
-  time = 0;
-  pending: { time: number; wake: () => void } | undefined;
-  now(): number {
-    return this.time;
-  }
-  wakeAt(time: number, wake: () => void): void {
-    this.pending = { time, wake };
-  }
-  cancel(): void {
-    this.pending = undefined;
-  }
+class TurnHost extends SetClockTimerHost {
   /** One turn of the loop: the wake-up runs if its time has come. */
   turn(): boolean {
     const pending = this.pending;

@@ -1,0 +1,20 @@
+// The page's timer host with a clock that only the test sets: it keeps the one pending wake-up
+// and runs nothing by itself. How the clock moves on is each test's own.
+import type { TimerHost } from '../../../web/game/TimerBank';
+
+export class SetClockTimerHost implements TimerHost {
+  time = 0;
+  pending: { time: number; wake: () => void } | undefined;
+
+  now(): number {
+    return this.time;
+  }
+
+  wakeAt(time: number, wake: () => void): void {
+    this.pending = { time, wake };
+  }
+
+  cancel(): void {
+    this.pending = undefined;
+  }
+}
