@@ -17,7 +17,7 @@ namespace brindova {
 // and of what the sound output reports of the stream, such as the server running out of data:
 //   brindova-media 1718000000.131 output underrun total 1
 // and the buffer length the server took after an underrun grew it (or a calm spell shrank it):
-//   brindova-media 1718000000.140 output buffer 60.0 ms
+//   brindova-media 1718000000.140 output buffer 80.0 ms
 class MediaTrace {
 public:
     explicit MediaTrace(std::ostream& out);

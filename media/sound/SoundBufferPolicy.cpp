@@ -19,7 +19,7 @@ std::optional<SoundBufferPolicy::Length> SoundBufferPolicy::underrun(Clock::time
         return std::nullopt;
     if (m_length >= m_settings.cap)
         return std::nullopt;
-    m_length = std::min(m_length + m_settings.step, m_settings.cap);
+    m_length = std::min(2 * m_length, m_settings.cap);
     m_grownAt = now;
     return m_length;
 }
@@ -28,7 +28,7 @@ std::optional<SoundBufferPolicy::Length> SoundBufferPolicy::check(Clock::time_po
 {
     if (m_length <= m_settings.base || now - m_calmSince < m_calmSpell)
         return std::nullopt;
-    m_length = std::max(m_length - m_settings.step, m_settings.base);
+    m_length = std::max(m_length / 2, m_settings.base);
     m_calmSince = now;
     m_shrunkAt = now;
     if (m_length == m_settings.base)

@@ -325,17 +325,17 @@ TEST_F(SoundOutputTest, AServerThatGoesAwayIsFoundAgainByTheNextSound)
     EXPECT_EQ(countOf(warnings.str(), "\n"), 1) << warnings.str();
 }
 
-// A busy spell that stalls the sound thread long enough for the server to run dry grows the
-// buffer a step; the server takes it while the stream plays, the stalled sound is still heard
+// A busy spell that stalls the sound thread long enough for the server to run dry doubles the
+// buffer; the server takes it while the stream plays, the stalled sound is still heard
 // whole, late, and a sound after a calm spell finds the buffer back at its base length. The stall
 // lasts until the sink has played 0.3 s on, far beyond what is queued, so it always makes an
-// underrun; the policy here has a single step, so that underruns a loaded machine adds cannot
-// take the buffer further. See issue 26.
+// underrun; the policy here is capped at one doubling, so that underruns a loaded machine adds
+// cannot take the buffer further. See issue 26.
 TEST_F(SoundOutputTest, AnUnderrunGrowsTheBufferAndACalmSpellShrinksItBack)
 {
     output.reset();
     SoundBufferPolicy::Settings settings = SoundOutput::bufferPolicyFor(40ms);
-    settings.cap = settings.base + settings.step;
+    settings.cap = 2 * settings.base;
     settings.calmSpell = 1000ms;
     output = std::make_unique<SoundOutput>(mixer, warnings, settings);
     const auto base = output->bufferLength();
@@ -368,7 +368,7 @@ TEST_F(SoundOutputTest, AnUnderrunGrowsTheBufferAndACalmSpellShrinksItBack)
     EXPECT_TRUE(stalledOnce);
     EXPECT_EQ(heard.frames, wholeClip(frames)) << "late, but whole";
     ASSERT_TRUE(eventually("an underrun and a grown buffer", [&] { return output->underruns() > 0 && !grants().empty(); }, deadline));
-    EXPECT_EQ(grants().front(), base + 20ms) << "one step longer";
+    EXPECT_EQ(grants().front(), 2 * base) << "doubled";
 
     // At rest the stream cannot run dry: once it has rested for a calm spell, the next sound
     // shrinks the buffer back before it is uncorked, unless a calm spell in play did so before.

@@ -7,11 +7,13 @@ namespace brindova {
 
 // How much sound the stream keeps queued at the server. On a quiet machine the short base length
 // keeps every sound close to its call; when the machine gets too busy to refill the stream in
-// time and the server runs dry (an underrun), the buffer grows one step, so that the next stall
-// of the same size is bridged, up to a cap; after a calm spell with no underrun it shrinks one
-// step back. A shrink that an underrun follows within one calm spell was too early: the calm
-// spell before the next shrink is then twice as long, up to `longestCalmSpell`; once the buffer
-// is back at its base length, the calm spell is back at its first length too.
+// time and the server runs dry (an underrun), the buffer doubles, so that a stall of twice the
+// length is bridged next time, up to a cap; after a calm spell with no underrun it halves, back
+// towards its base length. Doubling reaches a length that bridges a long stall in few underruns
+// (40, 80, 160, 200 ms), where steps of 20 ms took eight. A shrink that an underrun follows
+// within one calm spell was too early: the calm spell before the next shrink is then twice as
+// long, up to `longestCalmSpell`; once the buffer is back at its base length, the calm spell is
+// back at its first length too.
 //
 // A plain policy on a clock passed in; the sound output carries out the lengths it returns.
 class SoundBufferPolicy {
@@ -21,8 +23,11 @@ public:
 
     struct Settings {
         Length base{40};
-        Length step{20};
-        Length cap{100};
+        // On two cores that other work keeps busy, a real-time client of the server needs about
+        // 200 ms of buffer to go without underruns (docs/measurements.md); longer would delay
+        // every sound further (a sound is heard up to a buffer's length after its call) for
+        // stalls that no buffer bridges.
+        Length cap{200};
         // Underruns this soon after a growth come from the same busy spell, before the server
         // has taken the new length: they grow the buffer no further.
         Length settle{1000};

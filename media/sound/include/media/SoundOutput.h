@@ -28,8 +28,8 @@ class SoundMixer;
 //
 // Data that comes late (the server ran dry: an underrun) is not dropped: the server waits for it
 // and plays the rest of the sound that much later. Underruns are counted, and each busy spell
-// that makes one grows the buffer a step (SoundBufferPolicy), so that the next one like it is
-// bridged; after a calm spell the buffer shrinks back, step by step, to its base length. The
+// that makes one doubles the buffer (SoundBufferPolicy), so that the next one like it is
+// bridged; after a calm spell the buffer halves, spell by spell, back to its base length. The
 // server takes the new length while the stream plays, without a gap.
 //
 // Without a sound server the game is silent, with one note on `warnings`; a server that goes
