@@ -4,7 +4,7 @@
 #include "media/IntroVideoPlayer.h"
 #include "media/GameMediaHost.h"
 #include "media/SoundMixer.h"
-#include "sim/OperationRecord.h"
+#include "sim/RecordedOperations.h"
 #include "sim/RecordingPlayers.h"
 #include "sim/RecordingWindow.h"
 
@@ -71,7 +71,7 @@ public:
     }
 
     std::ostringstream warnings;
-    OperationRecord record;
+    RecordedOperations record;
     RecordingWindow window{record};
     GameMediaHost host;
     RecordingPlayers players;
