@@ -2,7 +2,7 @@
 
 namespace brindova {
 
-RecordingPlayers::RecordingPlayers(OperationRecord& record, MediaPlayers* passOnTo)
+RecordingPlayers::RecordingPlayers(RecordedOperations& record, MediaPlayers* passOnTo)
     : m_record(record)
     , m_passOnTo(passOnTo)
 {
@@ -13,7 +13,7 @@ void RecordingPlayers::openAndPlay(Player player, const std::string& fileName)
     PlayerState& state = stateOf(player);
     state.fileName = fileName;
     state.playing = true;
-    m_record.add(OperationRecord::Kind::Play, static_cast<int>(player), 0, fileName);
+    m_record.add(RecordedOperations::Kind::Play, static_cast<int>(player), 0, fileName);
     if (m_passOnTo)
         m_passOnTo->openAndPlay(player, fileName);
 }
@@ -21,7 +21,7 @@ void RecordingPlayers::openAndPlay(Player player, const std::string& fileName)
 void RecordingPlayers::stop(Player player)
 {
     stateOf(player).playing = false;
-    m_record.add(OperationRecord::Kind::Stop, static_cast<int>(player));
+    m_record.add(RecordedOperations::Kind::Stop, static_cast<int>(player));
     if (m_passOnTo)
         m_passOnTo->stop(player);
 }
@@ -32,7 +32,7 @@ void RecordingPlayers::setFileName(Player player, const std::string& fileName)
     state.fileName = fileName;
     // The players start a file as soon as it is opened; an empty name releases the file.
     state.playing = !fileName.empty();
-    m_record.add(OperationRecord::Kind::FileName, static_cast<int>(player), 0, fileName);
+    m_record.add(RecordedOperations::Kind::FileName, static_cast<int>(player), 0, fileName);
     if (m_passOnTo)
         m_passOnTo->setFileName(player, fileName);
 }
@@ -40,7 +40,7 @@ void RecordingPlayers::setFileName(Player player, const std::string& fileName)
 void RecordingPlayers::setRepeatCount(Player player, std::int32_t count)
 {
     stateOf(player).repeatCount = count;
-    m_record.add(OperationRecord::Kind::Repeat, static_cast<int>(player), count);
+    m_record.add(RecordedOperations::Kind::Repeat, static_cast<int>(player), count);
     if (m_passOnTo)
         m_passOnTo->setRepeatCount(player, count);
 }

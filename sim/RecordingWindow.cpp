@@ -25,7 +25,7 @@ void requireRange(int value, int first, int last, const char* what)
 
 } // namespace
 
-RecordingWindow::RecordingWindow(OperationRecord& record, IntervalSink onInterval)
+RecordingWindow::RecordingWindow(RecordedOperations& record, IntervalSink onInterval)
     : m_record(record)
     , m_onInterval(std::move(onInterval))
     , m_text1(text1AtStart)
@@ -39,7 +39,7 @@ RecordingWindow::RecordingWindow(OperationRecord& record, IntervalSink onInterva
 void RecordingWindow::setVisible(Control control, bool shown)
 {
     m_shown.at(at(control)) = shown;
-    m_record.add(shown ? OperationRecord::Kind::Show : OperationRecord::Kind::Hide, static_cast<int>(control));
+    m_record.add(shown ? RecordedOperations::Kind::Show : RecordedOperations::Kind::Hide, static_cast<int>(control));
 }
 
 std::string RecordingWindow::caption(Label label)
@@ -50,13 +50,13 @@ std::string RecordingWindow::caption(Label label)
 void RecordingWindow::setCaption(Label label, const std::string& text)
 {
     m_captions.at(at(label)) = text;
-    m_record.add(OperationRecord::Kind::Caption, static_cast<int>(label), 0, text);
+    m_record.add(RecordedOperations::Kind::Caption, static_cast<int>(label), 0, text);
 }
 
 void RecordingWindow::setText(const std::string& text)
 {
     m_text1 = text;
-    m_record.add(OperationRecord::Kind::Text, static_cast<int>(Control::Text1), 0, text);
+    m_record.add(RecordedOperations::Kind::Text, static_cast<int>(Control::Text1), 0, text);
 }
 
 void RecordingWindow::copyPicture(int figureBox, int pictureArray, int element)
@@ -75,7 +75,7 @@ void RecordingWindow::setInterval(Timer timer, int milliseconds)
     m_intervals.at(at(timer)) = milliseconds;
     if (m_onInterval)
         m_onInterval(timer, milliseconds);
-    m_record.add(OperationRecord::Kind::Interval, static_cast<int>(timer), milliseconds);
+    m_record.add(RecordedOperations::Kind::Interval, static_cast<int>(timer), milliseconds);
 }
 
 bool RecordingWindow::isShown(Control control) const

@@ -2,7 +2,7 @@
 
 namespace brindova {
 
-TracedRandomSource::TracedRandomSource(RandomSource& source, OperationRecord& record)
+TracedRandomSource::TracedRandomSource(RandomSource& source, RecordedOperations& record)
     : m_source(source)
     , m_record(record)
 {

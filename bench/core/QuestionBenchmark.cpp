@@ -3,7 +3,7 @@
 #include "core/GameRandom.h"
 #include "core/RoundGenerator.h"
 #include "core/MixingRandomSource.h"
-#include "sim/OperationRecord.h"
+#include "sim/RecordedOperations.h"
 #include "sim/RecordingPlayers.h"
 #include "sim/RecordingWindow.h"
 #include "testsupport/FixedTimeOfDay.h"
@@ -15,7 +15,7 @@ namespace {
 
 void BM_question(benchmark::State& state)
 {
-    OperationRecord record;
+    RecordedOperations record;
     RecordingWindow window(record);
     RecordingPlayers players(record);
     test::FixedTimeOfDay timeOfDay;

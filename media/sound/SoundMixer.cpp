@@ -47,7 +47,18 @@ bool SoundMixer::anySounding() const
 bool SoundMixer::waitForSound(std::stop_token stop)
 {
     std::unique_lock lock(m_mutex);
-    return m_soundStarted.wait(lock, stop, [this] { return anySounding(); }) && !stop.stop_requested();
+    // Counted with the lock held until the wait lets go of it, so a thread that finds a player
+    // sounding is never seen.
+    ++m_sleepers;
+    const bool sounding = m_soundStarted.wait(lock, stop, [this] { return anySounding(); });
+    --m_sleepers;
+    return sounding && !stop.stop_requested();
+}
+
+std::size_t SoundMixer::sleepers() const
+{
+    const std::lock_guard lock(m_mutex);
+    return m_sleepers;
 }
 
 std::uint64_t SoundMixer::plays() const
@@ -59,7 +70,10 @@ std::uint64_t SoundMixer::plays() const
 bool SoundMixer::waitForPlay(std::stop_token stop, std::uint64_t plays)
 {
     std::unique_lock lock(m_mutex);
-    return m_soundStarted.wait(lock, stop, [this, plays] { return m_plays > plays; }) && !stop.stop_requested();
+    ++m_sleepers;
+    const bool played = m_soundStarted.wait(lock, stop, [this, plays] { return m_plays > plays; });
+    --m_sleepers;
+    return played && !stop.stop_requested();
 }
 
 void SoundMixer::setStartObserver(StartObserver observer)

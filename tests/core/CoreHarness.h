@@ -2,7 +2,7 @@
 
 #include "core/GameContext.h"
 #include "core/RandomSource.h"
-#include "sim/OperationRecord.h"
+#include "sim/RecordedOperations.h"
 #include "sim/RecordingPlayers.h"
 #include "sim/RecordingWindow.h"
 #include "testsupport/FixedTimeOfDay.h"
@@ -17,7 +17,7 @@ namespace brindova::test {
 // the window's and the players' operations.
 class ScriptedRandom : public RandomSource {
 public:
-    explicit ScriptedRandom(OperationRecord& record) : m_record(record) {}
+    explicit ScriptedRandom(RecordedOperations& record) : m_record(record) {}
 
     void feed(std::initializer_list<std::pair<int, int>> draws);
     double nextUniform() override;
@@ -25,7 +25,7 @@ public:
     bool exhausted() const { return m_values.empty(); }
 
 private:
-    OperationRecord& m_record;
+    RecordedOperations& m_record;
     std::deque<double> m_values;
 };
 
@@ -36,7 +36,7 @@ struct CoreHarness {
     // The operations recorded since the last call, and a clean slate.
     std::vector<RecordedOperation> take() { return record.take(); }
 
-    OperationRecord record;
+    RecordedOperations record;
     RecordingWindow window{record};
     RecordingPlayers players{record};
     ScriptedRandom random{record};

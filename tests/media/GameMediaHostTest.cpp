@@ -7,12 +7,14 @@
 
 #include "testsupport/HostileIntro.h"
 #include "GameMediaFiles.h"
-#include "QtTestApplication.h"
+#include "PullTheMix.h"
 #include "testsupport/Eventually.h"
+#include "testsupport/QtEventLoop.h"
 #include "testsupport/ScratchFolder.h"
 #include "WarningLines.h"
 
 #include <QMediaPlayer>
+#include <QPointer>
 #include <QVideoFrame>
 #include <QVideoSink>
 #include <QWidget>
@@ -39,7 +41,8 @@ using test::ScratchFolder;
 using test::gameMediaFile;
 using test::linesNaming;
 using test::eventually;
-using test::runEventsFor;
+using test::handledWhatWasPosted;
+using test::pullTheMix;
 using test::turnTheEventLoop;
 
 // The players of a game whose files lie in a folder of the test's own.
@@ -88,14 +91,29 @@ protected:
     }
 };
 
+// Stops and releases the intro as the game does at its end, and waits until nothing of it can
+// report any more: its player deleted, and every report queued before handled.
+::testing::AssertionResult releaseTheIntro(GameMediaHost& host)
+{
+    host.players().stop(Player::MediaPlayer1);
+    host.players().setFileName(Player::MediaPlayer1, "");
+    if (const auto gone = eventually("the released player's deletion",
+                                     [&] { return host.video().findChild<QMediaPlayer*>() == nullptr; }, 2s,
+                                     turnTheEventLoop);
+        !gone)
+        return gone;
+    return handledWhatWasPosted();
+}
+
 TEST_F(GameMediaHostTest, MissingIntroVideoEndsTheIntroOnceTheLoadHandlerHasReturned)
 {
     makeHost();
     players().openAndPlay(Player::MediaPlayer1, "intro.avi");
     EXPECT_EQ(endsOfStream, 0) << "reported from inside the call that opened it";
 
-    EXPECT_TRUE(eventually("the end of the intro", [&] { return endsOfStream > 0; }, 2s, turnTheEventLoop));
-    runEventsFor(300ms);
+    ASSERT_TRUE(eventually("the end of the intro", [&] { return endsOfStream > 0; }, 2s, turnTheEventLoop));
+    // No player was made: a second report could only be queued already.
+    ASSERT_TRUE(handledWhatWasPosted());
     EXPECT_EQ(endsOfStream, 1);
     EXPECT_EQ(linesNaming(warnings.str(), "intro.avi"), 1) << warnings.str();
 }
@@ -105,9 +123,16 @@ TEST_F(GameMediaHostTest, CorruptIntroVideoEndsTheIntro)
     folder.writeGarbage("intro.avi");
     makeHost();
     players().openAndPlay(Player::MediaPlayer1, "intro.avi");
+    const QPointer<QMediaPlayer> player = host->video().mediaPlayer();
+    ASSERT_NE(player, nullptr);
 
-    EXPECT_TRUE(eventually("the end of the intro", [&] { return endsOfStream > 0; }, 10s, turnTheEventLoop));
-    runEventsFor(300ms);
+    ASSERT_TRUE(eventually("the end of the intro", [&] { return endsOfStream > 0; }, 10s, turnTheEventLoop));
+    // Qt tells of a file it cannot decode twice, by an error and by the status InvalidMedia, and
+    // either would end the intro: once both have come, a second end could only be queued.
+    ASSERT_TRUE(eventually("the player's error and its status InvalidMedia", [&] {
+        return player && player->error() != QMediaPlayer::NoError && player->mediaStatus() == QMediaPlayer::InvalidMedia;
+    }, 10s, turnTheEventLoop));
+    ASSERT_TRUE(handledWhatWasPosted());
     EXPECT_EQ(endsOfStream, 1);
     EXPECT_EQ(linesNaming(warnings.str(), "intro.avi"), 1) << warnings.str();
 }
@@ -119,7 +144,8 @@ TEST_F(GameMediaHostTest, IntroStoppedBeforeItsFailureIsReportedReportsNothing)
     players().openAndPlay(Player::MediaPlayer1, "intro.avi");
     players().stop(Player::MediaPlayer1);
     players().setFileName(Player::MediaPlayer1, "");
-    runEventsFor(500ms);
+    // The failure was queued when the file was not found; it is handled behind the marker.
+    ASSERT_TRUE(handledWhatWasPosted());
     EXPECT_EQ(endsOfStream, 0);
 }
 
@@ -138,8 +164,8 @@ TEST_F(GameMediaHostTest, IntroVideoShowsItsFramesAndReportsItsEndOnce)
     players().openAndPlay(Player::MediaPlayer1, "intro.avi");
     EXPECT_TRUE(eventually("the intro's first frame", [&] { return frameShown; }, 5s, turnTheEventLoop));
     EXPECT_EQ(endsOfStream, 0);
-    EXPECT_TRUE(eventually("the end of the intro", [&] { return endsOfStream > 0; }, 15s, turnTheEventLoop));
-    runEventsFor(500ms);
+    ASSERT_TRUE(eventually("the end of the intro", [&] { return endsOfStream > 0; }, 15s, turnTheEventLoop));
+    ASSERT_TRUE(releaseTheIntro(*host));
     EXPECT_EQ(endsOfStream, 1);
     EXPECT_TRUE(surface->testAttribute(Qt::WA_TransparentForMouseEvents));
     EXPECT_EQ(linesNaming(warnings.str(), "intro.avi"), 0) << warnings.str();
@@ -224,9 +250,7 @@ TEST_F(GameMediaHostTest, IntroThatShowsNothingNewEndsWithOneWarning)
     players().openAndPlay(Player::MediaPlayer1, "intro.avi");
 
     ASSERT_TRUE(eventually("the end of the intro", [&] { return endsOfStream > 0; }, 20s, turnTheEventLoop));
-    players().stop(Player::MediaPlayer1);
-    players().setFileName(Player::MediaPlayer1, "");
-    runEventsFor(300ms);
+    ASSERT_TRUE(releaseTheIntro(*host));
     EXPECT_EQ(endsOfStream, 1);
     EXPECT_EQ(linesNaming(warnings.str(), "intro.avi"), 1) << warnings.str();
 }
@@ -268,9 +292,7 @@ TEST(HostileIntroTest, FramesLargerThanTheSurfaceCanUseAreRefusedBeforeTheyAreDe
 
         host.players().openAndPlay(Player::MediaPlayer1, "intro.avi");
         ASSERT_TRUE(eventually("the end of the intro", [&] { return endsOfStream > 0; }, 20s, turnTheEventLoop)) << warnings.str();
-        host.players().stop(Player::MediaPlayer1);
-        host.players().setFileName(Player::MediaPlayer1, "");
-        runEventsFor(300ms);
+        ASSERT_TRUE(releaseTheIntro(host));
         EXPECT_EQ(endsOfStream, 1);
         EXPECT_EQ(linesNaming(warnings.str(), "intro.avi"), 1) << warnings.str();
         EXPECT_NE(warnings.str().find(std::string("frames of ") + c.size + " pixels, larger than the intro can show"),
@@ -291,9 +313,7 @@ TEST_F(GameMediaHostTest, IntroThatCrawlsEndsSoonAfterTheLengthItsHeaderStates)
     players().openAndPlay(Player::MediaPlayer1, "intro.avi");
 
     ASSERT_TRUE(eventually("the end of the intro", [&] { return endsOfStream > 0; }, 40s, turnTheEventLoop)) << "not within 40 s of a 96 s crawl";
-    players().stop(Player::MediaPlayer1);
-    players().setFileName(Player::MediaPlayer1, "");
-    runEventsFor(300ms);
+    ASSERT_TRUE(releaseTheIntro(*host));
     EXPECT_EQ(endsOfStream, 1);
     EXPECT_EQ(linesNaming(warnings.str(), "intro.avi"), 1) << warnings.str();
 }
@@ -364,7 +384,8 @@ TEST_F(GameMediaHostTest, MissingAndCorruptSoundsLeaveTheGameRunningWithOneWarni
         players().openAndPlay(Player::mp, "incorrect.mp3");
     }
     EXPECT_FALSE(host->mixer().isSounding(Player::mp));
-    runEventsFor(1500ms);
+    // Past the end of the heartbeat's first pass (0.97 s).
+    pullTheMix(host->mixer(), 1500ms);
     EXPECT_TRUE(host->mixer().isSounding(Player::mp2)) << "the heartbeat loops on";
     players().openAndPlay(Player::mp, "timeout.mp3");
     players().stop(Player::mp2);

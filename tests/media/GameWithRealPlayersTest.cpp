@@ -4,12 +4,12 @@
 #include "media/IntroVideoPlayer.h"
 #include "media/GameMediaHost.h"
 #include "media/SoundMixer.h"
-#include "sim/OperationRecord.h"
+#include "sim/RecordedOperations.h"
 #include "sim/RecordingPlayers.h"
 #include "sim/RecordingWindow.h"
 
 #include "GameMediaFiles.h"
-#include "QtTestApplication.h"
+#include "PullTheMix.h"
 #include "testsupport/Eventually.h"
 #include "testsupport/FixedTimeOfDay.h"
 #include "testsupport/QtEventLoop.h"
@@ -31,7 +31,8 @@ using namespace std::chrono_literals;
 using test::ScratchFolder;
 using test::eventually;
 using test::gameMediaFile;
-using test::runEventsFor;
+using test::handledWhatWasPosted;
+using test::pullTheMix;
 using test::turnTheEventLoop;
 
 class SeededRandom : public RandomSource {
@@ -71,7 +72,7 @@ public:
     }
 
     std::ostringstream warnings;
-    OperationRecord record;
+    RecordedOperations record;
     RecordingWindow window{record};
     GameMediaHost host;
     RecordingPlayers players;
@@ -95,7 +96,8 @@ TEST(GameWithRealPlayersTest, MissingIntroVideoStillLeadsToTheCountdown)
     const std::size_t afterLoad = game.recorded();
 
     ASSERT_TRUE(eventually("the countdown", [&] { return game.countdownStarted(); }, 3s, turnTheEventLoop));
-    runEventsFor(300ms);
+    // The intro's end released the player: a second end could only be queued already.
+    ASSERT_TRUE(handledWhatWasPosted());
     EXPECT_EQ(game.operationsFrom(afterLoad), endOfIntro);
 }
 
@@ -108,7 +110,10 @@ TEST(GameWithRealPlayersTest, SkipInTheFirstMomentAndTheVideosOwnEndHaveTheSameE
     Game skipped(folder.path());
     skipped.core.load();
     const std::size_t skippedAfterLoad = skipped.recorded();
-    runEventsFor(100ms);
+    ASSERT_TRUE(eventually("the intro to play", [&] {
+        const QMediaPlayer* player = skipped.host.video().mediaPlayer();
+        return player && player->position() > 0;
+    }, 10s, turnTheEventLoop));
     skipped.core.label4Click();
     EXPECT_EQ(skipped.host.video().mediaPlayer(), nullptr)
         << "the video and its sound stop with SKIP, and the player is let go";
@@ -116,9 +121,10 @@ TEST(GameWithRealPlayersTest, SkipInTheFirstMomentAndTheVideosOwnEndHaveTheSameE
     Game watched(folder.path());
     watched.core.load();
     const std::size_t watchedAfterLoad = watched.recorded();
+    // The same intro, started after the skipped one: by its end the skipped one would have ended too.
     ASSERT_TRUE(eventually("the countdown after the intro", [&] { return watched.countdownStarted(); }, 15s,
                            turnTheEventLoop));
-    runEventsFor(500ms);
+    ASSERT_TRUE(handledWhatWasPosted());
 
     EXPECT_EQ(skipped.operationsFrom(skippedAfterLoad), endOfIntro) << "and no end of the video follows";
     EXPECT_EQ(watched.operationsFrom(watchedAfterLoad), endOfIntro);
@@ -136,10 +142,10 @@ TEST(GameWithRealPlayersTest, HeartbeatLoopsFromGameStartUntilGameOverAndStopsTh
     for (int tick = 0; tick < 4; ++tick)
         game.core.timer4Tick();
 
-    // Well past the end of one 0.9 s cycle, and between any two clock ticks.
+    // Well past the end of one 0.97 s cycle, and between any two clock ticks.
     for (int second = 0; second < 89; ++second) {
         if (second == 0 || second == 88) {
-            runEventsFor(1200ms);
+            pullTheMix(game.host.mixer(), 1200ms);
             SCOPED_TRACE(second);
             EXPECT_TRUE(game.host.mixer().isSounding(Player::mp2));
         }

@@ -2,6 +2,8 @@
 
 #include "media/Volume.h"
 
+#include "testsupport/Eventually.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -179,9 +181,8 @@ TEST(SoundMixerTest, WaitForSoundEndsOnPlayOrOnStop)
     std::promise<bool> byPlay;
     auto wokenByPlay = byPlay.get_future();
     const std::jthread playWaiter = waitOnThread(byPlay);
-    // Time for the thread to fall asleep, so that only the play can wake it; were it slower,
-    // the test would pass without showing the wake-up, never fail wrongly.
-    std::this_thread::sleep_for(100ms);
+    // Asleep, so that only the play can wake it.
+    ASSERT_TRUE(test::eventually("the waiting thread asleep", [&] { return mixer.sleepers() == 1; }, deadlock));
     mixer.play(Player::mp2, rampClip("heart.mp3", 30));
     ASSERT_EQ(wokenByPlay.wait_for(deadlock), std::future_status::ready);
     EXPECT_TRUE(wokenByPlay.get());
@@ -216,9 +217,9 @@ TEST(SoundMixerTest, WaitForPlayWaitsForANewPlayNotForOneStillSounding)
     auto woken = result.get_future();
     const std::jthread waiter(
         [&mixer, &result, before](std::stop_token stop) { result.set_value(mixer.waitForPlay(stop, before)); });
-    // Time for the thread to fall asleep; were it slower, the test would pass without showing the
-    // wait, never fail wrongly.
-    std::this_thread::sleep_for(100ms);
+    // Asleep while the clip loops: it found no new play.
+    ASSERT_TRUE(test::eventually("the waiting thread asleep", [&] { return mixer.sleepers() == 1; }, deadlock))
+        << "the looping clip does not count";
     EXPECT_EQ(woken.wait_for(0ms), std::future_status::timeout) << "the looping clip does not count";
     mixer.play(Player::mp, rampClip("correct.mp3", 30));
     ASSERT_EQ(woken.wait_for(deadlock), std::future_status::ready);

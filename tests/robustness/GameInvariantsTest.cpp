@@ -68,7 +68,7 @@ public:
     }
 
     GameState state;
-    OperationRecord record;
+    RecordedOperations record;
     RecordingWindow window{record};
     GameInvariants invariants;
 };
@@ -133,7 +133,7 @@ TEST(GameInvariantsTest, StateBeforeTheGameMustBeUntouched)
     GameState before;
     before.figureCount = 4;
     GameInvariants fresh;
-    OperationRecord record;
+    RecordedOperations record;
     RecordingWindow untouched(record);
     fresh.check(before, untouched);
     ASSERT_EQ(fresh.violations().size(), 1u);

@@ -13,7 +13,7 @@ using ::testing::ElementsAre;
 
 // The window and the players recording into one record, as the headless game has them.
 struct Recorders {
-    OperationRecord record;
+    RecordedOperations record;
     RecordingWindow window{record};
     RecordingPlayers players{record};
 };
@@ -82,8 +82,8 @@ TEST(RecordingWindowTest, RecordsEveryOperationInOrderAndKeepsItsEffect)
 
 TEST(RecordingPlayersTest, PassesEveryCallOnToTheRealPlayersAfterRecordingIt)
 {
-    OperationRecord record;
-    OperationRecord passedOn;
+    RecordedOperations record;
+    RecordedOperations passedOn;
     RecordingPlayers real(passedOn);
     RecordingPlayers players(record, &real);
     players.openAndPlay(Player::mp2, "heart.mp3");
@@ -96,7 +96,7 @@ TEST(RecordingPlayersTest, PassesEveryCallOnToTheRealPlayersAfterRecordingIt)
 
 TEST(RecordingWindowTest, ReadingACaptionIsNotRecorded)
 {
-    OperationRecord record;
+    RecordedOperations record;
     RecordingWindow window(record);
     EXPECT_EQ(window.caption(Label::Label2), "90");
     EXPECT_TRUE(record.operations().empty());
@@ -106,7 +106,7 @@ TEST(RecordingWindowTest, PassesIntervalsOnToTheVirtualTimers)
 {
     int ticks = 0;
     VirtualTimers timers([&](Timer) { ++ticks; });
-    OperationRecord record;
+    RecordedOperations record;
     RecordingWindow window(record, [&](Timer timer, int milliseconds) { timers.setInterval(timer, milliseconds); });
     window.setInterval(Timer::Timer4, 1000);
     EXPECT_EQ(timers.interval(Timer::Timer4), 1000);
@@ -116,7 +116,7 @@ TEST(RecordingWindowTest, PassesIntervalsOnToTheVirtualTimers)
 
 TEST(RecordingWindowTest, RefusesOperationsTheRealWindowCouldNotCarryOut)
 {
-    OperationRecord record;
+    RecordedOperations record;
     RecordingWindow window(record);
     EXPECT_THROW(window.copyPicture(6, 1, 0), std::out_of_range);
     EXPECT_THROW(window.copyPicture(0, 0, 0), std::out_of_range);
@@ -129,7 +129,7 @@ TEST(RecordingWindowTest, RefusesOperationsTheRealWindowCouldNotCarryOut)
 // Only Label4 lies inside Frame3; everything else of the game lies under it.
 TEST(RecordingWindowTest, ClickReachesOnlyAShownControlInShownContainersNotCoveredByFrame3)
 {
-    OperationRecord record;
+    RecordedOperations record;
     RecordingWindow window(record);
     EXPECT_TRUE(window.canClickLabel4());
     window.setVisible(Control::Command1, true);
@@ -155,7 +155,7 @@ TEST(RecordingWindowTest, ClickReachesOnlyAShownControlInShownContainersNotCover
 
 TEST(RecordingPlayersTest, VideoCanEndOnlyWhileItsFileIsOpenAndNeitherStoppedNorReleased)
 {
-    OperationRecord record;
+    RecordedOperations record;
     RecordingPlayers players(record);
     players.openAndPlay(Player::MediaPlayer1, "intro.avi");
     EXPECT_TRUE(players.canEndStream(Player::MediaPlayer1));

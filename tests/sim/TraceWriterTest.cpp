@@ -101,7 +101,7 @@ TEST(TraceWriterTest, StateIsOneLineOfJsonWithTheKeysInTheirOrder)
     state.answerStep = 1;
     state.revealFrame = 0;
     state.hideFrame = -1;
-    OperationRecord record;
+    RecordedOperations record;
     RecordingWindow window(record);
     window.setVisible(Control::Frame3, false);
     window.setVisible(Control::Frame1, true);

@@ -3,9 +3,6 @@
 #include "testsupport/Eventually.h"
 #include "testsupport/QtEventLoop.h"
 
-#include <QElapsedTimer>
-#include <QTest>
-
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -26,14 +23,29 @@ class StalledClock {
 public:
     std::chrono::steady_clock::time_point now() const { return m_start + m_elapsed; }
     void moveTo(std::chrono::milliseconds elapsed) { m_elapsed = elapsed; }
-    QtTimerBank::Clock reader() const
+    // The clock as the bank reads it, each reading counted.
+    QtTimerBank::Clock reader()
     {
-        return [this] { return now(); };
+        return [this] {
+            ++m_readings;
+            return now();
+        };
+    }
+
+    // Moves the clock to `elapsed` and waits until the bank has woken and read it (a timer must
+    // run): a tick due by then has been delivered when this returns, and one not yet due has been
+    // held back, which no wait of a fixed time could show.
+    ::testing::AssertionResult moveAndLetTheBankLook(std::chrono::milliseconds elapsed)
+    {
+        const std::size_t before = m_readings;
+        moveTo(elapsed);
+        return eventually("the bank to read the clock", [&] { return m_readings > before; }, 5s, turnTheEventLoop);
     }
 
 private:
     std::chrono::steady_clock::time_point m_start = std::chrono::steady_clock::now();
     std::chrono::milliseconds m_elapsed{0};
+    std::size_t m_readings = 0;
 };
 
 struct Tick {
@@ -75,34 +87,41 @@ private:
 
 TEST(QtTimerBankTest, ATimerStartedInAHandlerTicksOnlyAfterTheHandlerReturns)
 {
-    QtTimerBank timers;
-    std::vector<Timer> ticks;
+    StalledClock clock;
+    QtTimerBank timers(clock.reader());
+    TickLog log(timers, clock);
     bool inHandler = false;
     bool tickedInsideAHandler = false;
-    timers.setTickHandler([&](Timer timer) {
+    log.onTick = [&](Timer timer) {
         tickedInsideAHandler |= inHandler;
         inHandler = true;
-        ticks.push_back(timer);
         if (timer == Timer::Timer1_0) {
             timers.setInterval(Timer::Timer1_0, 0);
             timers.setInterval(Timer::Timer1_1, 5);
-        } else {
+        } else if (timer == Timer::Timer1_1) {
             timers.setInterval(Timer::Timer1_1, 0);
         }
         inHandler = false;
-    });
-    QElapsedTimer clock;
-    clock.start();
+    };
     timers.setInterval(Timer::Timer1_0, 20);
     EXPECT_EQ(timers.interval(Timer::Timer1_0), 20);
-    ASSERT_TRUE(eventually("two ticks", [&] { return ticks.size() == 2; }, 2s, turnTheEventLoop));
-    EXPECT_GE(clock.elapsed(), 20);
-    EXPECT_EQ(ticks, (std::vector<Timer>{Timer::Timer1_0, Timer::Timer1_1}));
+    ASSERT_TRUE(clock.moveAndLetTheBankLook(19ms));
+    EXPECT_TRUE(log.ticks.empty()) << "a tick before its interval had passed";
+    clock.moveTo(20ms);
+    ASSERT_TRUE(log.waitFor(1));
+    clock.moveTo(25ms);
+    ASSERT_TRUE(log.waitFor(2));
     EXPECT_FALSE(tickedInsideAHandler);
     EXPECT_EQ(timers.interval(Timer::Timer1_0), 0);
     EXPECT_EQ(timers.interval(Timer::Timer1_1), 0);
-    QTest::qWait(40);
-    EXPECT_EQ(ticks.size(), 2U);
+
+    // Both stopped: a timer started now, long after either would have been due again, ticks next.
+    clock.moveTo(10s);
+    timers.setInterval(Timer::Timer5, 1);
+    clock.moveTo(10001ms);
+    ASSERT_TRUE(log.waitFor(3));
+    EXPECT_EQ(log.ticks, (std::vector<Tick>{{Timer::Timer1_0, 20ms}, {Timer::Timer1_1, 25ms}, {Timer::Timer5, 10001ms}}));
+    timers.stopAll();
 }
 
 // Qt merges the ticks of a timer that the thread could not deliver on time; the game clock would
@@ -115,18 +134,21 @@ TEST(QtTimerBankTest, DeliversEveryTickThatFellDueWhileTheThreadWasBusyInTimeOrd
     timers.setInterval(Timer::Timer5, 100);
     timers.setInterval(Timer::Timer1_0, 30);
 
-    // The thread comes back after 250 ms, one millisecond before the next tick of Timer1(0).
+    // The thread comes back at 239 ms, one millisecond before the eighth tick of Timer1(0): the
+    // seven before it and two of Timer5 fell due while it was away, and come, but not the eighth.
     clock.moveTo(239ms);
-    ASSERT_TRUE(log.waitFor(8));
+    ASSERT_TRUE(log.waitFor(9));
+    ASSERT_TRUE(clock.moveAndLetTheBankLook(239ms));
     const std::vector<Tick> caughtUp{{Timer::Timer1_0, 239ms}, {Timer::Timer1_0, 239ms}, {Timer::Timer1_0, 239ms},
                                      {Timer::Timer5, 239ms},   {Timer::Timer1_0, 239ms}, {Timer::Timer1_0, 239ms},
-                                     {Timer::Timer1_0, 239ms}, {Timer::Timer5, 239ms}};
+                                     {Timer::Timer1_0, 239ms}, {Timer::Timer5, 239ms},   {Timer::Timer1_0, 239ms}};
     EXPECT_EQ(log.ticks, caughtUp);
 
-    clock.moveTo(240ms);
-    ASSERT_TRUE(log.waitFor(9));
+    ASSERT_TRUE(clock.moveAndLetTheBankLook(240ms));
+    ASSERT_TRUE(log.waitFor(10));
     EXPECT_EQ(log.ticks.back(), (Tick{Timer::Timer1_0, 240ms}));
-    EXPECT_EQ(log.ticks.size(), 9U);
+    ASSERT_TRUE(clock.moveAndLetTheBankLook(240ms));
+    EXPECT_EQ(log.ticks.size(), 10U);
     timers.stopAll();
 }
 
@@ -148,9 +170,8 @@ TEST(QtTimerBankTest, LateTicksDoNotShiftTheScheduleOfTheOnesAfterThem)
         clock.moveTo(std::chrono::milliseconds(100 * tick + 70));
         ASSERT_TRUE(log.waitFor(std::size_t(tick)));
     }
-    clock.moveTo(999ms);
-    EXPECT_FALSE(eventually("a tenth tick", [&] { return log.ticks.size() > 9; }, 50ms, turnTheEventLoop))
-        << "the tenth tick came early";
+    ASSERT_TRUE(clock.moveAndLetTheBankLook(999ms));
+    EXPECT_EQ(log.ticks.size(), 9U) << "the tenth tick came early";
     clock.moveTo(1000ms);
     ASSERT_TRUE(log.waitFor(10));
     EXPECT_EQ(log.ticks.back(), (Tick{Timer::Timer5, 1000ms}));

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/MediaPlayers.h"
-#include "sim/OperationRecord.h"
+#include "sim/RecordedOperations.h"
 
 #include <array>
 #include <cstdint>
@@ -20,7 +20,7 @@ struct PlayerState {
 // order, and passes it on to real players when it is given some.
 class RecordingPlayers : public MediaPlayers {
 public:
-    explicit RecordingPlayers(OperationRecord& record, MediaPlayers* passOnTo = nullptr);
+    explicit RecordingPlayers(RecordedOperations& record, MediaPlayers* passOnTo = nullptr);
 
     void openAndPlay(Player player, const std::string& fileName) override;
     void stop(Player player) override;
@@ -40,7 +40,7 @@ private:
 
     PlayerState& stateOf(Player player);
 
-    OperationRecord& m_record;
+    RecordedOperations& m_record;
     MediaPlayers* m_passOnTo;
     std::array<PlayerState, playerCount> m_players{};
 };

@@ -3,7 +3,7 @@
 #include "core/Controls.h"
 #include "core/FigureCode.h"
 #include "core/WindowOperations.h"
-#include "sim/OperationRecord.h"
+#include "sim/RecordedOperations.h"
 
 #include <array>
 #include <functional>
@@ -28,7 +28,7 @@ class RecordingWindow : public WindowOperations {
 public:
     using IntervalSink = std::function<void(Timer, int)>;
 
-    explicit RecordingWindow(OperationRecord& record, IntervalSink onInterval = {});
+    explicit RecordingWindow(RecordedOperations& record, IntervalSink onInterval = {});
 
     void setVisible(Control control, bool shown) override;
     std::string caption(Label label) override;
@@ -60,7 +60,7 @@ private:
     static constexpr std::size_t controlCount = static_cast<std::size_t>(Control::MediaPlayer1) + 1;
     static constexpr std::size_t labelCount = static_cast<std::size_t>(Label::trueans) + 1;
 
-    OperationRecord& m_record;
+    RecordedOperations& m_record;
     IntervalSink m_onInterval;
 
     std::array<bool, controlCount> m_shown{};

@@ -2,7 +2,7 @@
 
 #include "core/GameCore.h"
 #include "core/MixingRandomSource.h"
-#include "sim/OperationRecord.h"
+#include "sim/RecordedOperations.h"
 #include "sim/RecordingPlayers.h"
 #include "sim/RecordingWindow.h"
 #include "sim/ScriptCommand.h"
@@ -37,7 +37,7 @@ public:
     const GameState& state() const { return m_core.state(); }
     const RecordingWindow& window() const { return m_window; }
     const RecordingPlayers& players() const { return m_players; }
-    const OperationRecord& record() const { return m_record; }
+    const RecordedOperations& record() const { return m_record; }
     std::int64_t now() const { return m_timers.now(); }
     std::optional<std::int64_t> nextTickTime() const { return m_timers.nextTickTime(); }
     bool loaded() const { return m_loaded; }
@@ -47,7 +47,7 @@ private:
 
     SimulationObserver* m_observer;
     VirtualTimers m_timers;
-    OperationRecord m_record;
+    RecordedOperations m_record;
     RecordingWindow m_window;
     RecordingPlayers m_players;
     VirtualTimeOfDay m_timeOfDay;

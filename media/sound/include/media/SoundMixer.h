@@ -43,6 +43,10 @@ public:
     // for the stop, also when both hold. Lets the sound output rest while the game is silent.
     bool waitForSound(std::stop_token stop);
 
+    // How many threads are asleep in waitForSound or waitForPlay, waiting to be woken: one that
+    // found its condition at once is never counted.
+    std::size_t sleepers() const;
+
     // How many clips have been played so far (silencing a player with a null clip is no play).
     std::uint64_t plays() const;
     // Blocks until a clip is played after the first `plays` ones or `stop` is requested;
@@ -78,6 +82,7 @@ private:
     std::condition_variable_any m_soundStarted;
     std::array<Voice, voiceCount> m_voices;
     std::uint64_t m_plays = 0;
+    std::size_t m_sleepers = 0;
     // The voices' sum before the gain, for one piece of a request.
     std::vector<std::int32_t> m_mix;
     // Shared with a render that is telling it while a new one is set.

@@ -14,7 +14,7 @@ namespace brindova {
 // window, of the players and of the random source share one, so the order across them shows.
 // A whole game records thousands of operations, so each is kept in a few bytes with its text in
 // one shared buffer; a RecordedOperation is made only for a listener or a reader.
-class OperationRecord {
+class RecordedOperations {
 public:
     using Listener = std::function<void(const RecordedOperation&)>;
     using Kind = RecordedOperation::Kind;

@@ -63,7 +63,7 @@ int main(int argc, char** argv)
     QApplication application(argc, argv);
     const std::string script = argc > 1 ? argv[1] : "";
     if (!scriptTimes.contains(script)) {
-        std::cerr << "usage: window_scripted_game <script>, the scripts listed at the top of ScriptedGame.cpp\n";
+        std::cerr << "usage: program_scripted_game <script>, the scripts listed at the top of ScriptedGame.cpp\n";
         return 2;
     }
 

@@ -1,4 +1,4 @@
-#include "sim/OperationRecord.h"
+#include "sim/RecordedOperations.h"
 
 #include "core/Portable.h"
 
@@ -18,13 +18,13 @@ std::uint16_t textLengthOf(std::string_view text)
 
 } // namespace
 
-void OperationRecord::reserve(std::size_t operations)
+void RecordedOperations::reserve(std::size_t operations)
 {
     m_stored.reserve(operations);
     m_texts.reserve(operations * 4);
 }
 
-void OperationRecord::add(const RecordedOperation& operation)
+void RecordedOperations::add(const RecordedOperation& operation)
 {
     using Kind = RecordedOperation::Kind;
     if (operation.kind == Kind::Picture)
@@ -35,7 +35,7 @@ void OperationRecord::add(const RecordedOperation& operation)
         add(operation.kind, operation.target, operation.number, operation.text);
 }
 
-void OperationRecord::add(Kind kind, int target, std::int32_t number, std::string_view text)
+void RecordedOperations::add(Kind kind, int target, std::int32_t number, std::string_view text)
 {
     const std::uint16_t length = textLengthOf(text);
     const auto textStart = static_cast<std::uint32_t>(m_texts.size());
@@ -43,24 +43,24 @@ void OperationRecord::add(Kind kind, int target, std::int32_t number, std::strin
     store({kind, static_cast<std::uint8_t>(target), length, number, 0, textStart});
 }
 
-void OperationRecord::addPicture(int figureBox, int pictureArray, int element)
+void RecordedOperations::addPicture(int figureBox, int pictureArray, int element)
 {
     store({Kind::Picture, static_cast<std::uint8_t>(figureBox), 0, pictureArray, element, 0});
 }
 
-void OperationRecord::addReseed(float secondsSinceMidnight)
+void RecordedOperations::addReseed(float secondsSinceMidnight)
 {
     store({Kind::Reseed, 0, 0, 0, bitCast<std::int32_t>(secondsSinceMidnight), 0});
 }
 
-void OperationRecord::store(const Stored& stored)
+void RecordedOperations::store(const Stored& stored)
 {
     m_stored.push_back(stored);
     if (m_listener)
         m_listener((*this)[m_stored.size() - 1]);
 }
 
-RecordedOperation OperationRecord::operator[](std::size_t index) const
+RecordedOperation RecordedOperations::operator[](std::size_t index) const
 {
     const Stored& stored = m_stored.at(index);
     RecordedOperation operation;
@@ -75,7 +75,7 @@ RecordedOperation OperationRecord::operator[](std::size_t index) const
     return operation;
 }
 
-std::vector<RecordedOperation> OperationRecord::operations() const
+std::vector<RecordedOperation> RecordedOperations::operations() const
 {
     std::vector<RecordedOperation> operations;
     operations.reserve(m_stored.size());
@@ -84,13 +84,13 @@ std::vector<RecordedOperation> OperationRecord::operations() const
     return operations;
 }
 
-void OperationRecord::clear()
+void RecordedOperations::clear()
 {
     m_stored.clear();
     m_texts.clear();
 }
 
-std::vector<RecordedOperation> OperationRecord::take()
+std::vector<RecordedOperation> RecordedOperations::take()
 {
     std::vector<RecordedOperation> taken = operations();
     clear();
