@@ -1,11 +1,16 @@
 // How a hostile intro file weighs on the window: plays one intro through the game's players on
 // a window of the game's size, ends it as the game does (stop, then let go of the file), and
-// keeps the event loop turning for two seconds more. Prints, in one line:
+// keeps the event loop running for two seconds more, as the game's does (objects let go of with
+// deleteLater are deleted in it). Prints, in one line:
 //   - when the intro ended (by itself, by the watchdog or at once), and the warning it left;
 //   - the largest gap between two turns of the window's event loop, from the open to two seconds
 //     after the end (a timer asks for a turn every 5 ms; the gap is how long the thread could
-//     not answer), and the same for the player's teardown alone;
-//   - the peak memory of the process (VmHWM).
+//     not answer), and the same from the end on alone: the player's teardown, the call that ends
+//     the intro and the player's deletion;
+//   - how long the call that ends the intro took, and when the player was deleted;
+//   - the peak memory of the process (VmHWM);
+//   - as the anchor, the largest gap over the idle second before the open, the same window and
+//     event loop without a player: what the machine's load alone costs.
 //
 //   bench_intro_window VARIANT
 //
@@ -24,6 +29,8 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QMediaPlayer>
 #include <QTimer>
 #include <QWidget>
 
@@ -34,6 +41,7 @@
 #include <iostream>
 #include <sstream>
 #include <string>
+#include <utility>
 
 #include <unistd.h>
 
@@ -102,9 +110,17 @@ int run(int argc, char** argv)
 
     QElapsedTimer clock;
     clock.start();
+    qint64 endedAt = -1;
+    qint64 teardown = -1;
+    qint64 tornDownAt = -1;
+    qint64 deletedAt = -1;
     qint64 lastTurn = 0;
     qint64 largestGap = 0;
     qint64 largestGapAt = 0;
+    qint64 largestGapAfterEnd = 0;
+    qint64 idleGap = -1;
+    const qint64 limit = 200'000;
+    QEventLoop loop;
     QTimer probe;
     probe.setTimerType(Qt::PreciseTimer);
     QObject::connect(&probe, &QTimer::timeout, [&] {
@@ -113,15 +129,20 @@ int run(int argc, char** argv)
             largestGap = now - lastTurn;
             largestGapAt = now;
         }
+        // The turn that ends the intro counts from the end on.
+        if (endedAt >= 0 && now - lastTurn > largestGapAfterEnd)
+            largestGapAfterEnd = now - lastTurn;
         lastTurn = now;
+        if (idleGap < 0 && now >= 1000)
+            loop.quit();
+        if ((tornDownAt >= 0 && now >= tornDownAt + 2000) || now >= limit)
+            loop.quit();
     });
     probe.start(5);
 
-    qint64 endedAt = -1;
-    qint64 teardown = -1;
-    qint64 tornDownAt = -1;
     host.setEndOfStreamHandler([&] {
         endedAt = clock.elapsed();
+        QMediaPlayer* player = host.video().mediaPlayer();
         // As the game ends its intro: stopped, then the file let go of.
         QElapsedTimer stopping;
         stopping.start();
@@ -129,12 +150,17 @@ int run(int argc, char** argv)
         host.players().setFileName(Player::MediaPlayer1, "");
         teardown = stopping.elapsed();
         tornDownAt = clock.elapsed();
+        // Let go of, the player is deleted later from the event loop. A child of its tells when,
+        // made last so that it goes last: the player's destructor disconnects its own signals.
+        if (player)
+            QObject::connect(new QObject(player), &QObject::destroyed, [&] { deletedAt = clock.elapsed(); });
     });
+    loop.exec();
+    idleGap = std::exchange(largestGap, 0);
+    clock.restart();
+    lastTurn = 0;
     host.players().openAndPlay(Player::MediaPlayer1, "intro.avi");
-
-    const qint64 limit = 200'000;
-    while ((tornDownAt < 0 || clock.elapsed() < tornDownAt + 2000) && clock.elapsed() < limit)
-        QApplication::processEvents(QEventLoop::AllEvents, 5);
+    loop.exec();
     probe.stop();
     fs::remove_all(folder);
 
@@ -142,11 +168,13 @@ int run(int argc, char** argv)
     std::replace(warning.begin(), warning.end(), '\n', ' ');
     const std::string ended = endedAt < 0 ? std::string("never")
                                           : std::to_string(endedAt) + " ms after the open";
-    std::printf("%-18s ended %s; largest gap between turns %lld ms (at %.1f s); end call %lld ms; "
-                "peak %.1f MB; %s\n",
+    const std::string deleted = deletedAt < 0 ? std::string("not deleted")
+                                              : "deleted " + std::to_string(deletedAt - endedAt) + " ms after the end";
+    std::printf("%-18s ended %s; largest gap between turns %lld ms (at %.1f s), from the end on %lld ms; "
+                "end call %lld ms; player %s; peak %.1f MB; idle %lld ms; %s\n",
                 variant.c_str(), ended.c_str(), static_cast<long long>(largestGap), largestGapAt / 1000.0,
-                static_cast<long long>(teardown), peakKilobytes() / 1024.0,
-                warning.empty() ? "no warning" : warning.c_str());
+                static_cast<long long>(largestGapAfterEnd), static_cast<long long>(teardown), deleted.c_str(),
+                peakKilobytes() / 1024.0, static_cast<long long>(idleGap), warning.empty() ? "no warning" : warning.c_str());
     return 0;
 }
 

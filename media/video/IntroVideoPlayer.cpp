@@ -2,6 +2,7 @@
 
 #include "media/AviHeader.h"
 #include "media/IntroPipelineTuning.h"
+#include "media/PlayerPipeline.h"
 #include "media/VideoSurface.h"
 
 #include <QAudioDevice>
@@ -19,6 +20,20 @@
 #endif
 
 namespace brindova {
+
+#ifdef __GLIBC__
+namespace {
+
+// Gives the memory freed so far back to the system as it is deleted: with its parent, once the
+// parent's own destructor has run.
+class TrimMemoryAtDeletion : public QObject {
+public:
+    explicit TrimMemoryAtDeletion(QObject* parent) : QObject(parent) {}
+    ~TrimMemoryAtDeletion() override { malloc_trim(0); }
+};
+
+} // namespace
+#endif
 
 IntroVideoPlayer::IntroVideoPlayer(MediaFileLocator locator, std::ostream& warnings, double gain,
                                    QObject* parent)
@@ -64,7 +79,7 @@ void IntroVideoPlayer::makePlayer()
 {
     if (m_player)
         return;
-    m_player = new QMediaPlayer(this);
+    m_pipeline = PlayerPipeline([this] { m_player = new QMediaPlayer(this); });
     // Without a sound device the video plays without its sound.
     if (!QMediaDevices::defaultAudioOutput().isNull()) {
         auto* audio = new QAudioOutput(m_player);
@@ -92,15 +107,21 @@ void IntroVideoPlayer::dropPlayer()
     QMediaPlayer* player = std::exchange(m_player, nullptr);
     disconnect(player, nullptr, this, nullptr);
     // Not stopped: QMediaPlayer::stop waits up to a second on the window's thread for a pipeline
-    // that has not started (one that refused its file's frames, say) to settle. Silenced and
-    // cut off from the surface, it is taken down whole as it is deleted, which waits for nothing.
+    // that has not started (one that refused its file's frames, say) to settle. Nor left to Qt to
+    // take down: to let go of the surface Qt pauses the pipeline and waits for its sinks to show a
+    // paused picture, and a sink that holds a frame due later (a video that crawls) asks this
+    // thread to show it and waits up to 300 ms for it, while this thread waits for the sink.
+    // Taken down first, it waits for nothing; silenced and cut off from the surface, it is
+    // deleted whole.
     if (QAudioOutput* audio = player->audioOutput())
         audio->setMuted(true);
+    std::exchange(m_pipeline, PlayerPipeline()).takeDown();
     player->setVideoSink(nullptr);
 #ifdef __GLIBC__
     // The decoded frames were freed on the pipeline's threads, into arenas that glibc keeps
-    // mapped; without this they would stay resident for the rest of the run.
-    connect(player, &QObject::destroyed, [] { malloc_trim(0); });
+    // mapped; without this they would stay resident for the rest of the run. A child of the
+    // player, for the player's destructor disconnects its own signals, `destroyed` among them.
+    new TrimMemoryAtDeletion(player);
 #endif
     // Not deleted here: the call may come from inside one of the player's own signals.
     player->deleteLater();

@@ -2,6 +2,7 @@
 
 #include "media/IntroWatchdog.h"
 #include "media/MediaFileLocator.h"
+#include "media/PlayerPipeline.h"
 
 #include <QElapsedTimer>
 #include <QObject>
@@ -75,6 +76,8 @@ private:
     std::ostream& m_warnings;
     double m_gain;
     QMediaPlayer* m_player = nullptr;
+    // Its GStreamer pipeline, taken down before the player is let go of.
+    PlayerPipeline m_pipeline;
     VideoSurface* m_surface = nullptr;
     std::function<void()> m_endOfStream;
     std::string m_fileName;
