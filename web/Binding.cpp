@@ -9,6 +9,7 @@
 #include "core/ResultCoder.h"
 #include "core/WindowStartState.h"
 #include "layout/KeyRules.h"
+#include "layout/MediaLevels.h"
 #include "layout/PlayerTexts.h"
 #include "layout/WindowLayout.h"
 #include "resultcoder/Batch.h"
@@ -468,6 +469,16 @@ val playerTexts()
     return texts;
 }
 
+// The players' level and the intro's limits, as the desktop's players have them.
+val mediaLevels()
+{
+    val levels = val::object();
+    levels.set("playerVolumeCentibels", layout::playerVolumeCentibels);
+    levels.set("introStallLimitMs", layout::introStallLimitMilliseconds);
+    levels.set("introOverrunLimitMs", layout::introOverrunLimitMilliseconds);
+    return levels;
+}
+
 layout::Key keyNamed(const std::string& name)
 {
     static constexpr std::array<std::pair<std::string_view, layout::Key>, 8> keys{{
@@ -522,6 +533,7 @@ EMSCRIPTEN_BINDINGS(brindova)
     emscripten::function("windowStartState", &windowStartState);
     emscripten::function("windowLayout", &windowLayout);
     emscripten::function("playerTexts", &playerTexts);
+    emscripten::function("mediaLevels", &mediaLevels);
     emscripten::function("keyResponse", &keyResponse);
     emscripten::function("movedFocus", &movedFocus);
     emscripten::class_<PageGame>("PageGame").constructor<emscripten::val, std::string>().function("deliver", &PageGame::deliver);

@@ -29,10 +29,21 @@ export interface Brindova {
   windowLayout(): WindowLayout;
   /** The Russian names and descriptions for screen readers, and the fault message's heading. */
   playerTexts(): PlayerTexts;
+  /** The players' level and the intro's limits, the desktop players' own. */
+  mediaLevels(): MediaLevels;
   /** What a key does now, by what a click at each control's middle would reach. */
   keyResponse(key: KeyName, modified: boolean, repeated: boolean, reachable: Reachable): KeyResponse;
   /** The answer image the focus frame moves to from `focused` (0..15) on an arrow key. */
   movedFocus(focused: number, key: KeyName): number;
+}
+
+export interface MediaLevels {
+  /** The level every player plays at, in hundredths of a decibel (-600: -6 dB). */
+  playerVolumeCentibels: number;
+  /** An intro that shows no new frame for this long has stalled, and ends. */
+  introStallLimitMs: number;
+  /** An intro still playing this long past its own length ends. */
+  introOverrunLimitMs: number;
 }
 
 export interface Rect { x: number; y: number; width: number; height: number }

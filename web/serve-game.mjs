@@ -1,6 +1,7 @@
 // Serves a static folder over HTTP on the loopback, with the types a browser insists on (the
 // style, the scripts, the module, the fonts and pictures), gzipped where the browser accepts it
-// as any web server would; every request is logged in `requests`.
+// as any web server would, and a single byte range where one is asked (a <video> asks for them);
+// every request is logged in `requests`.
 //   node serve-game.mjs DIR [PORT]     prints the address in one line and serves until stopped
 import { createServer } from 'node:http';
 import { readFile } from 'node:fs/promises';
@@ -15,6 +16,28 @@ const types = {
   '.webm': 'video/webm', '.svg': 'image/svg+xml', '.txt': 'text/plain; charset=utf-8',
 };
 const compressible = new Set(['.html', '.css', '.js', '.mjs', '.wasm', '.json', '.webmanifest', '.ttf', '.svg', '.txt']);
+
+/**
+ * The one byte range a `Range` header asks of a file of `size` bytes: { start, end } (end
+ * included); 'unsatisfiable' where none of it lies in the file; null for the whole file (no
+ * header, another unit, several ranges, or a header that cannot be read, which a server may ignore).
+ */
+export function byteRange(header, size) {
+  if (header === undefined) return null;
+  const form = /^\s*bytes\s*=\s*(\d*)\s*-\s*(\d*)\s*$/.exec(header);
+  if (form === null || (form[1] === '' && form[2] === '')) return null;
+  if (form[1] === '') {
+    // The last N bytes.
+    const suffix = Number(form[2]);
+    if (suffix === 0 || size === 0) return 'unsatisfiable';
+    return { start: Math.max(0, size - suffix), end: size - 1 };
+  }
+  const start = Number(form[1]);
+  const end = form[2] === '' ? Infinity : Number(form[2]);
+  if (end < start) return null;
+  if (start >= size) return 'unsatisfiable';
+  return { start, end: Math.min(end, size - 1) };
+}
 
 export async function serveFolder(dir, port = 0, host = '127.0.0.1') {
   const root = resolve(dir);
@@ -34,13 +57,28 @@ export async function serveFolder(dir, port = 0, host = '127.0.0.1') {
     try {
       let body = await readFile(file);
       const extension = extname(file);
-      const headers = { 'content-type': types[extension] ?? 'application/octet-stream', 'cache-control': 'no-cache' };
-      if (compressible.has(extension) && /\bgzip\b/.test(request.headers['accept-encoding'] ?? '')) {
+      const headers = { 'content-type': types[extension] ?? 'application/octet-stream', 'cache-control': 'no-cache', 'accept-ranges': 'bytes', vary: 'accept-encoding' };
+      // A range is of the file's own bytes, never of a gzipped copy.
+      const range = byteRange(request.headers.range, body.length);
+      if (range === 'unsatisfiable') {
+        entry.status = 416;
+        response.writeHead(416, { ...headers, 'content-range': `bytes */${body.length}` }).end();
+        return;
+      }
+      let status = 200;
+      if (range !== null) {
+        status = 206;
+        headers['content-range'] = `bytes ${range.start}-${range.end}/${body.length}`;
+        body = body.subarray(range.start, range.end + 1);
+      } else if (compressible.has(extension) && /\bgzip\b/.test(request.headers['accept-encoding'] ?? '')) {
         body = gzipSync(body);
         headers['content-encoding'] = 'gzip';
       }
+      entry.status = status;
       entry.bytes = body.length;
-      response.writeHead(200, headers).end(body);
+      headers['content-length'] = body.length;
+      response.writeHead(status, headers);
+      response.end(request.method === 'HEAD' ? undefined : body);
     } catch {
       entry.status = 404;
       response.writeHead(404).end();

@@ -15,8 +15,8 @@ export interface GameObserver {
   event?(event: EventName, index: number): void;
   /** An operation the game asked of the window, the timers or the players, by its name in GameHost. */
   operation?(name: keyof GameHost, args: unknown[]): void;
-  /** A tick handed to the game `lateness` ms after it fell due. */
-  tick?(timer: TimerName, lateness: number): void;
+  /** A tick handed to the game `lateness` ms after it fell due, at `due` on the page's clock. */
+  tick?(timer: TimerName, lateness: number, due: number): void;
 }
 
 export interface GamePageOptions {
@@ -53,12 +53,20 @@ export class GamePage {
     this.fit = new ScreenFit(this.window, options.scale);
     this.timers = new TimerBank(timerHost);
     this.timers.setTickHandler((timer, due) => {
-      observer?.tick?.(timer, timerHost.now() - due);
+      observer?.tick?.(timer, timerHost.now() - due, due);
       const slot = /^Timer1\((\d)\)$/.exec(timer);
       if (slot !== null) this.deliver('timer1Tick', Number(slot[1]));
       else this.deliver(('timer' + timer.slice(5) + 'Tick') as EventName, 0);
     });
+    media.useLevels(brindova.mediaLevels());
     media.onEndOfStream(() => this.deliver('mediaPlayer1EndOfStream', 0));
+    // A hidden tab's timers run late, and a frozen one's not at all: on its return, what fell due
+    // meanwhile is delivered at once, one tick a turn, in order.
+    const catchUp = () => {
+      if (document.visibilityState === 'visible') this.timers.catchUp();
+    };
+    document.addEventListener('visibilitychange', catchUp);
+    document.addEventListener('resume', catchUp);
     new Clicks(this.window.element, (target) => this.window.clickableAt(target), (control) => {
       const click = this.window.clickOf(control);
       if (click !== null) this.click(click);

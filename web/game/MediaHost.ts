@@ -3,6 +3,8 @@
 // intro has ended (played to its end, skipped past, missing, damaged or stalled: the intro always
 // ends). The Web Audio players and the intro video implement it; the window only forwards to it.
 
+import type { MediaLevels } from '../brindova-web';
+
 export type PlayerName = 'MediaPlayer1' | 'mp' | 'mp2';
 
 export interface MediaHost {
@@ -19,4 +21,6 @@ export interface MediaHost {
   /** Called inside the player's first click, tap or key (the start screen's): browsers let a page
    * sound only from a gesture on. Starts decoding the sounds, if not begun. */
   unlockFromGesture(): void;
+  /** The players' level and the intro's limits (the module's mediaLevels()), before the first play. */
+  useLevels(levels: MediaLevels): void;
 }

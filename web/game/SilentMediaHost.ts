@@ -40,4 +40,6 @@ export class SilentMediaHost implements MediaHost {
   }
 
   unlockFromGesture(): void {}
+
+  useLevels(): void {}
 }

@@ -6,6 +6,7 @@ import { createMediaHost } from './mediaHostFactory';
 import { registerOfflinePlay } from './offline/registerOfflinePlay';
 import { StartScreen } from './StartScreen';
 import { PageTimerHost } from './TimerBank';
+import { atNextGesture, userActivated } from './UserActivation';
 
 declare global {
   interface Window {
@@ -17,6 +18,22 @@ declare global {
 function secondsSinceMidnight(): number {
   const now = new Date();
   return now.getHours() * 3600 + now.getMinutes() * 60 + now.getSeconds() + now.getMilliseconds() / 1000;
+}
+
+// Where the start came from a key the browser does not count as a gesture (Chromium: Escape), the
+// sound waits for the player's next click, tap or key; the page says so until then.
+function sayTheSoundWaits(): void {
+  const note = document.createElement('p');
+  note.className = 'sound-waits';
+  note.setAttribute('role', 'status');
+  note.textContent = 'Звук включится, как только вы нажмёте клавишу, кнопку мыши или коснётесь экрана.';
+  Object.assign(note.style, {
+    position: 'fixed', left: '0', right: '0', bottom: '0', margin: '0', padding: '0.5em',
+    textAlign: 'center', font: '16px "Liberation Sans", Arial, sans-serif', color: '#fff', background: 'rgba(0, 0, 0, 0.75)',
+    zIndex: '10', pointerEvents: 'none',
+  });
+  document.body.append(note);
+  atNextGesture(window, () => note.remove());
 }
 
 function say(message: string): void {
@@ -40,6 +57,7 @@ async function main(): Promise<void> {
   const gesture = new Promise<void>((resolve) => startScreen.whenStarted(() => {
     performance.mark('brindova-started');
     media.unlockFromGesture();
+    if (!userActivated()) sayTheSoundWaits();
     resolve();
   }));
   let brindova: Brindova;
@@ -52,10 +70,6 @@ async function main(): Promise<void> {
   }
   const timerHost = new PageTimerHost();
   const page = new GamePage({ brindova, parent: document.body, media, timerHost, secondsSinceMidnight });
-  // A hidden tab's timers run late: on its return, what fell due meanwhile is delivered at once.
-  document.addEventListener('visibilitychange', () => {
-    if (document.visibilityState === 'visible') page.timers.catchUp();
-  });
   await gesture;
   document.body.dataset.phase = 'playing';
   page.start();

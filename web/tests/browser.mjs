@@ -29,14 +29,16 @@ export async function servePages(dir) {
   return { origin: `http://127.0.0.1:${port}`, requests, close: () => new Promise((resolve) => server.close(resolve)) };
 }
 
-export async function launch(name) {
+// `more` adds to the launch: `args`, and `ignoreDefaultArgs` to leave out some of puppeteer's own.
+export async function launch(name, more = {}) {
   const options = browsers[name];
   return puppeteer.launch({
     browser: options.browser,
     executablePath: options.executablePath,
-    args: options.args,
     headless: true,
     protocolTimeout: 300_000,
+    ...more,
+    args: [...options.args, ...(more.args ?? [])],
   });
 }
 

@@ -1,5 +1,6 @@
 // Whole games on the game's page in a headless browser, by real input: one by mouse clicks, one
-// by the keyboard alone, and (Chromium) one by taps on a phone-sized screen. The page's clock is
+// by the keyboard alone, and one by taps on a phone-sized screen (touch pointers: CDP's touch
+// events in Chromium, WebDriver BiDi's pointer actions of type "touch" in Firefox). The page's clock is
 // its test seam's, moved on by the test, so a 90-second game takes a few seconds. At each phase
 // the controls the page shows and their captions are those the game asked for; the result box,
 // focused with its code selected, holds a code that the native brindova-code decodes to the score
@@ -106,6 +107,11 @@ async function playWhole(mode) {
     if (mode === 'keyboard') await page.keyboard.press(key);
     else await act[mode](page, id);
   };
+  // The kinds of pointer the page was pressed with: taps must come as touch, not as a mouse.
+  await page.evaluate(() => {
+    window.pointerKinds = new Set();
+    document.addEventListener('pointerdown', (event) => window.pointerKinds.add(event.pointerType), true);
+  });
   await page.evaluate(() => window.brindovaSeam.start());
   await checkPhase(page, mode + ' intro');
   if (touch) {
@@ -190,6 +196,7 @@ async function playWhole(mode) {
   assert.equal(row.status, 'unsigned', 'the page makes unsigned codes');
   assert.equal(String(row.score), end.captions.trueans, mode + ': the code carries the score shown');
   assert.ok(rounds >= 10 && answers >= rounds, `${mode}: ${rounds} rounds, ${answers} answers`);
+  if (mode !== 'keyboard') assert.deepEqual(await page.evaluate(() => [...window.pointerKinds]), [touch ? 'touch' : 'mouse'], mode + ': the pointers');
   assert.deepEqual(faults, []);
   await page.close();
   console.log(`${browserName} ${mode}: ${rounds} rounds, score ${row.score}, round ${row.round}`);
@@ -391,7 +398,7 @@ try {
   await checkLayout();
   await playWhole('mouse');
   await playWhole('keyboard');
-  if (browserName === 'chromium') await playWhole('touch');
+  await playWhole('touch');
   await checkFaultAndResize();
   await checkShippedPage();
   await checkScreens();

@@ -1,10 +1,13 @@
 // The game's page with its test seam: the very page (window, timers, keys, clicks) on a virtual
 // clock, a fixed time of day and media players that record what they are asked. It plays a trace
 // script as brindova-trace does and writes the same trace lines for what the page carries out;
-// the browser tests drive it by real input and move its clock.
-import type { Brindova, EventName, GameHost, LoadOptions } from '../../../web/brindova-web';
+// the browser tests drive it by real input and move its clock. With `?clock=real` it runs on the
+// page's own clock (performance.now() and the browser's timers) instead, as the shipped page does,
+// and records when each tick fell due and when it was delivered.
+import type { Brindova, EventName, GameHost, LoadOptions, TimerName } from '../../../web/brindova-web';
 import { GamePage } from '../../../web/game/GamePage';
 import type { MediaHost, PlayerName } from '../../../web/game/MediaHost';
+import { PageTimerHost } from '../../../web/game/TimerBank';
 import { SetClockTimerHost } from './SetClockTimerHost';
 
 declare global {
@@ -68,6 +71,8 @@ class RecordingMediaHost implements MediaHost {
     this.unlocked = true;
   }
 
+  useLevels(): void {}
+
   canEnd(): boolean {
     const intro = this.players.get('MediaPlayer1')!;
     return intro.playing && intro.fileName !== '';
@@ -109,8 +114,18 @@ function operationText(name: keyof GameHost, args: unknown[]): string {
   }
 }
 
+/** A tick as the page delivered it: its timer, when it fell due, when it was handed over, and
+ * the index of its event's line in the trace. */
+export interface DeliveredTick {
+  timer: TimerName;
+  due: number;
+  at: number;
+  line: number;
+}
+
 export class Seam {
-  readonly clock = new VirtualTimerHost();
+  readonly clock: VirtualTimerHost | PageTimerHost;
+  readonly ticks: DeliveredTick[] = [];
   readonly media = new RecordingMediaHost(document);
   readonly page: GamePage;
   readonly trace: string[] = [];
@@ -121,7 +136,8 @@ export class Seam {
   private timeOfDay = { seconds: 36000, setAt: 0 };
   private loaded = false;
 
-  constructor(readonly brindova: Brindova, scale: number | undefined) {
+  constructor(readonly brindova: Brindova, scale: number | undefined, realClock = false) {
+    this.clock = realClock ? new PageTimerHost() : new VirtualTimerHost();
     const start = brindova.windowStartState();
     for (const name of start.shown) this.shown.add(name);
     for (const [label, caption] of Object.entries(start.captions)) this.captions.set(label, caption);
@@ -133,6 +149,7 @@ export class Seam {
       secondsSinceMidnight: () => (this.timeOfDay.seconds + (this.clock.now() - this.timeOfDay.setAt) / 1000) % 86400,
       scale,
       observer: {
+        tick: (timer, lateness, due) => this.ticks.push({ timer, due, at: due + lateness, line: this.trace.length }),
         event: (event, index) => this.trace.push(`${this.clock.now()} event ${eventTexts[event](index)}`),
         operation: (name, args) => {
           this.trace.push(`${this.clock.now()} ${operationText(name, args)}`);
@@ -153,6 +170,7 @@ export class Seam {
   }
 
   advance(milliseconds: number): void {
+    if (!(this.clock instanceof VirtualTimerHost)) throw new Error('the page runs on its real clock');
     this.clock.advance(milliseconds);
   }
 
@@ -228,7 +246,7 @@ async function main(): Promise<void> {
   const parameters = new URLSearchParams(location.search);
   const scale = parameters.has('scale') ? Number(parameters.get('scale')) : undefined;
   const brindova = await window.loadBrindova!({ wasmUrl: 'brindova-web.wasm' });
-  window.brindovaSeam = new Seam(brindova, scale);
+  window.brindovaSeam = new Seam(brindova, scale, parameters.get('clock') === 'real');
   document.body.dataset.ready = 'yes';
 }
 

@@ -22,8 +22,21 @@ export const contentSecurityPolicy =
 
 export const soundFiles = ['start.mp3', 'heart.mp3', 'correct.mp3', 'incorrect.mp3', 'timeout.mp3'];
 
-/** A folder with the test page (index.html, page.js) and the media as a page serves them. */
+/**
+ * The players' level and the intro's limits as the module hands them to the page (mediaLevels(),
+ * the desktop's layout/MediaLevels.h), from the web build's module: BRINDOVA_WEB_MODULE_DIR, or
+ * build-web/web.
+ */
+export async function mediaLevels() {
+  const moduleDir = process.env.BRINDOVA_WEB_MODULE_DIR || join(root, 'build-web/web');
+  const { loadBrindova } = createRequire(import.meta.url)(join(resolve(moduleDir), 'brindova-web.js'));
+  return (await loadBrindova()).mediaLevels();
+}
+
+/** A folder with the test page (index.html, page.js) and the media as a page serves them; the page
+ * hands the module's media levels to the host it makes. */
 export async function makePageFolder() {
+  const levels = await mediaLevels();
   const dir = mkdtempSync(join(tmpdir(), 'brindova-media-'));
   const bundle = await esbuild.build({
     entryPoints: [join(here, 'media-test-page.ts')],
@@ -38,9 +51,9 @@ export async function makePageFolder() {
     `<!doctype html><html lang="ru"><head><meta charset="utf-8">` +
     `<meta http-equiv="Content-Security-Policy" content="${contentSecurityPolicy}">` +
     `<link rel="manifest" href="manifest.webmanifest"><title>media</title></head>` +
-    `<body><script src="page.js"></script></body></html>`);
+    `<body data-levels="${JSON.stringify(levels).replaceAll('"', '&quot;')}"><script src="page.js"></script></body></html>`);
   placeMedia(dir);
-  return { dir, remove: () => rmSync(dir, { recursive: true, force: true }) };
+  return { dir, levels, remove: () => rmSync(dir, { recursive: true, force: true }) };
 }
 
 const types = { '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.mp3': 'audio/mpeg', '.webm': 'video/webm',

@@ -1,27 +1,38 @@
 // The page's players play at the desktop's level and end a stalled or overrunning intro by the
-// desktop's limits: the numbers in web/game/media/MediaLevels.ts are those of media/Volume.h and
-// media/IntroVideoPlayer.h. See issue 24.
+// desktop's limits: both take them from layout/MediaLevels.h, the desktop's sound and video stacks
+// by including it, the page through the module's mediaLevels(). This checks that the module hands
+// over the header's numbers each under its own name, and that the desktop's players keep no
+// number of their own. See issue 24.
+//   node levels.test.mjs MODULE_DIR
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
-import { join } from 'node:path';
+import { createRequire } from 'node:module';
+import { join, resolve } from 'node:path';
 import { root } from './harness.mjs';
 
-function numberIn(file, pattern) {
-  const text = readFileSync(join(root, file), 'utf8');
-  const match = pattern.exec(text);
-  assert.ok(match, `${file} no longer says ${pattern}`);
+const { loadBrindova } = createRequire(import.meta.url)(join(resolve(process.argv[2]), 'brindova-web.js'));
+const levels = (await loadBrindova()).mediaLevels();
+
+const header = readFileSync(join(root, 'layout/include/layout/MediaLevels.h'), 'utf8');
+function numberIn(name) {
+  const match = new RegExp(`\\b${name} = (-?\\d+);`).exec(header);
+  assert.ok(match, `layout/MediaLevels.h no longer says ${name}`);
   return Number(match[1]);
 }
+assert.deepEqual(levels, {
+  playerVolumeCentibels: numberIn('playerVolumeCentibels'),
+  introStallLimitMs: numberIn('introStallLimitMilliseconds'),
+  introOverrunLimitMs: numberIn('introOverrunLimitMilliseconds'),
+});
 
-const page = 'web/game/media/MediaLevels.ts';
-const pairs = [
-  ['the players\' volume', numberIn('media/sound/include/media/Volume.h', /playerVolumeCentibels = (-?\d+);/), numberIn(page, /playerVolumeCentibels = (-?\d+);/)],
-  ['the intro\'s stall limit', numberIn('media/video/include/media/IntroVideoPlayer.h', /defaultStallLimit\{(\d+)\}/), numberIn(page, /introStallLimitMs = (\d+);/)],
-  ['the intro\'s overrun limit', numberIn('media/video/include/media/IntroVideoPlayer.h', /defaultOverrunLimit\{(\d+)\}/), numberIn(page, /introOverrunLimitMs = (\d+);/)],
-];
-for (const [what, desktop, web] of pairs)
-  assert.equal(web, desktop, `${what}: the page has ${web}, the desktop ${desktop}`);
+// The desktop's players read the same header.
+const volume = readFileSync(join(root, 'media/sound/include/media/Volume.h'), 'utf8');
+assert.match(volume, /#include "layout\/MediaLevels.h"/);
+assert.match(volume, /using layout::playerVolumeCentibels;/);
+const intro = readFileSync(join(root, 'media/video/include/media/IntroVideoPlayer.h'), 'utf8');
+assert.match(intro, /defaultStallLimit\{layout::introStallLimitMilliseconds\}/);
+assert.match(intro, /defaultOverrunLimit\{layout::introOverrunLimitMilliseconds\}/);
 // The gain is computed alike: 10^(centibels / 2000).
-assert.match(readFileSync(join(root, 'media/sound/include/media/Volume.h'), 'utf8'), /std::pow\(10\.0, hundredthsOfDecibel \/ 2000\.0\)/);
-assert.match(readFileSync(join(root, page), 'utf8'), /Math\.pow\(10, hundredthsOfDecibel \/ 2000\)/);
-console.log(pairs.map(([what, value]) => `${what}: ${value}`).join('; '));
+assert.match(volume, /std::pow\(10\.0, hundredthsOfDecibel \/ 2000\.0\)/);
+assert.match(readFileSync(join(root, 'web/game/media/MediaLevels.ts'), 'utf8'), /Math\.pow\(10, hundredthsOfDecibel \/ 2000\)/);
+console.log(Object.entries(levels).map(([name, value]) => `${name}: ${value}`).join('; '));

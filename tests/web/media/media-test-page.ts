@@ -97,6 +97,7 @@ const api = {
     const made = { output: null as GainNode | null, buffers: [] as AudioBuffer[] };
     const routes = options.routes ?? {};
     const host = createMediaHost({
+      levels: JSON.parse(document.body.dataset.levels!),
       mediaUrl: (name) => routes[name] ?? `media/${name === 'intro.avi' ? 'intro.webm' : name}`,
       console: { warn: (text: string) => warnings.push(text) },
       createAudioContext: () => {

@@ -21,9 +21,10 @@ if (!['chromium', 'firefox'].includes(browserName)) {
   process.exit(2);
 }
 
-const gain = Math.pow(10, -600 / 2000); // the desktop's -600 hundredths of a decibel
-const stallLimitMs = 4000;
-const overrunLimitMs = 5000;
+const folder = await makePageFolder();
+// The desktop's level (-600 hundredths of a decibel) and intro limits, as the module gives them.
+const gain = Math.pow(10, folder.levels.playerVolumeCentibels / 2000);
+const { introStallLimitMs: stallLimitMs, introOverrunLimitMs: overrunLimitMs } = folder.levels;
 // Long enough after an intro's end for any second end, from the element or from the watchdog.
 const watchAfterEndMs = Math.max(stallLimitMs, overrunLimitMs) + 1000;
 const reference = Object.fromEntries(soundFiles.map((name) => [name, referenceSamples(join(root, 'assets/media', name))]));
@@ -82,7 +83,6 @@ function assertSilent(rendered, from, to, label) {
   assert.ok(largest === 0, `${label}: sound at frame ${where} (${largest})`);
 }
 
-const folder = await makePageFolder();
 const server = await serve(folder.dir);
 const browser = await launch(browserName);
 try {

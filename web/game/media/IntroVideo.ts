@@ -6,15 +6,14 @@
 // the element lets go of it.
 
 import { IntroWatchdog } from './IntroWatchdog';
+import { linearGain, type MediaLevels } from './MediaLevels';
 
 export interface IntroVideoOptions {
   /** The URL the element plays for a bare file name. */
   urlOf: (fileName: string) => string;
   console: Pick<Console, 'warn'>;
-  /** The linear volume of the video's sound. */
-  gain: number;
-  stallLimitMs: number;
-  overrunLimitMs: number;
+  /** The level of the video's sound and the limits of its watchdog, read as each file is opened. */
+  levels: () => MediaLevels;
 }
 
 type Phase = 'idle' | 'playing' | 'failing';
@@ -33,7 +32,7 @@ export class IntroVideo {
   /** Counts the files opened, so that a failure reported late is not taken for a newer file's. */
   private opening = 0;
   private endHandler: (() => void) | null = null;
-  private readonly watchdog: IntroWatchdog;
+  private watchdog = new IntroWatchdog(0, 0);
   private watchTimer: ReturnType<typeof setInterval> | null = null;
   private frameCallback: number | null = null;
   private lastPosition = -1;
@@ -43,7 +42,6 @@ export class IntroVideo {
   private hiddenTotal = 0;
 
   constructor(private readonly options: IntroVideoOptions) {
-    this.watchdog = new IntroWatchdog(options.stallLimitMs, options.overrunLimitMs);
     const video = document.createElement('video');
     video.playsInline = true;
     video.preload = 'auto';
@@ -84,20 +82,23 @@ export class IntroVideo {
     this.passesDone = 0;
     const video = this.element;
     video.loop = this.playCount === 0;
-    video.volume = this.options.gain;
     video.muted = false;
     let url: string;
+    let levels: MediaLevels;
     try {
+      levels = this.options.levels();
+      video.volume = linearGain(levels.playerVolumeCentibels);
       url = this.options.urlOf(fileName);
     } catch (error) {
       this.cannotPlay(error instanceof Error ? error.message : String(error));
       return;
     }
     video.src = url;
+    this.watchdog = new IntroWatchdog(levels.introStallLimitMs, levels.introOverrunLimitMs);
     this.watchdog.start(this.now());
     this.lastPosition = -1;
     this.stopWatching();
-    this.watchTimer = setInterval(() => this.watch(), Math.min(500, Math.max(10, this.options.stallLimitMs / 8)));
+    this.watchTimer = setInterval(() => this.watch(), Math.min(500, Math.max(10, levels.introStallLimitMs / 8)));
     this.watchFrames();
     this.startPlaying(opening);
   }

@@ -1,18 +1,12 @@
-// The levels and limits the page's players share with the desktop's: the desktop's are in
-// media/Volume.h and media/IntroVideoPlayer.h, and a test reads those headers and checks that these
-// are the same numbers.
+// What the page's players share with the desktop's. The level and the intro's limits themselves
+// are the desktop's numbers (layout/MediaLevels.h), which the module hands over as mediaLevels():
+// the page keeps no copy of them.
+export type { MediaLevels } from '../../brindova-web';
 
-/** Every player plays at -600 hundredths of a decibel, -6 dB, about half the amplitude. */
-export const playerVolumeCentibels = -600;
-
+/** The linear gain of a level in hundredths of a decibel, as the desktop computes it. */
 export function linearGain(hundredthsOfDecibel: number): number {
   return Math.pow(10, hundredthsOfDecibel / 2000);
 }
-
-/** An intro that shows no new frame for this long has stalled, and ends. */
-export const introStallLimitMs = 4000;
-/** An intro still playing this long past its own length ends. */
-export const introOverrunLimitMs = 5000;
 
 /** The five sounds of the game, decoded once, in the order they are first needed. */
 export const gameSounds = ['start.mp3', 'heart.mp3', 'correct.mp3', 'incorrect.mp3', 'timeout.mp3'] as const;

@@ -8,7 +8,8 @@
 // being decoded and then plays it whole, and a late start sound or heartbeat is better than none.
 
 import { readMp3Header, soundRange, truncation } from './Mp3Header';
-import { gameSounds, linearGain, playerVolumeCentibels, soundSampleRate } from './MediaLevels';
+import { atNextGesture, userActivated } from '../UserActivation';
+import { gameSounds, linearGain, soundSampleRate } from './MediaLevels';
 
 export type VoiceName = 'mp' | 'mp2';
 
@@ -58,6 +59,8 @@ function describe(error: unknown): string {
 export class WebAudioSounds {
   private context: BaseAudioContext | null = null;
   private output: GainNode | null = null;
+  /** The players' level in hundredths of a decibel; silent until it is set. */
+  private volumeCentibels: number | null = null;
   private unlocked = false;
   /** Set once the page cannot sound at all; every play is then silent. */
   private mute = false;
@@ -76,6 +79,13 @@ export class WebAudioSounds {
     return this.context;
   }
 
+  /** The level every sound plays at, in hundredths of a decibel. */
+  setVolume(centibels: number): void {
+    this.volumeCentibels = centibels;
+    if (this.output)
+      this.output.gain.value = linearGain(centibels);
+  }
+
   /** Inside the player's first gesture: makes the context and starts decoding the five sounds. */
   unlock(): void {
     if (this.unlocked)
@@ -87,7 +97,7 @@ export class WebAudioSounds {
         throw new Error('this browser has no Web Audio');
       const context = create();
       const output = context.createGain();
-      output.gain.value = linearGain(playerVolumeCentibels);
+      output.gain.value = this.volumeCentibels === null ? 0 : linearGain(this.volumeCentibels);
       output.connect(context.destination);
       this.context = context;
       this.output = output;
@@ -99,12 +109,16 @@ export class WebAudioSounds {
     const context = this.context;
     if (isRealtime(context)) {
       context.resume().catch(() => {});
-      // A browser without a sound output may never start the context, nor refuse to.
-      const limit = this.options.startLimitMs ?? 3000;
-      setTimeout(() => {
-        if (context.state !== 'running')
-          this.warnOnce('output', `brindova: no sound: the sound output did not start within ${limit} ms (its state is "${context.state}"); the game plays silently`);
-      }, limit);
+      if (userActivated())
+        this.watchStart(context);
+      else {
+        // Unlocked by input the browser does not count as a gesture (Chromium: Escape): the
+        // context waits for one, and starts at the player's next click, tap or key.
+        atNextGesture(globalThis, () => {
+          context.resume().catch(() => {});
+          this.watchStart(context);
+        });
+      }
     }
     this.releaseWaiters();
     for (const name of gameSounds)
@@ -242,6 +256,15 @@ export class WebAudioSounds {
     for (let channel = 0; channel < buffer.numberOfChannels; ++channel)
       sliced.copyToChannel(buffer.getChannelData(channel).subarray(from, from + length), channel);
     return sliced;
+  }
+
+  // A browser without a sound output may never start the context, nor refuse to.
+  private watchStart(context: AudioContext): void {
+    const limit = this.options.startLimitMs ?? 3000;
+    setTimeout(() => {
+      if (context.state !== 'running')
+        this.warnOnce('output', `brindova: no sound: the sound output did not start within ${limit} ms (its state is "${context.state}"); the game plays silently`);
+    }, limit);
   }
 
   private unlockWaiters: Array<() => void> = [];

@@ -4,7 +4,7 @@
 
 import type { MediaHost, PlayerName } from '../MediaHost';
 import { IntroVideo } from './IntroVideo';
-import { introOverrunLimitMs, introStallLimitMs, linearGain, playerVolumeCentibels } from './MediaLevels';
+import type { MediaLevels } from './MediaLevels';
 import { WebAudioSounds } from './WebAudioSounds';
 
 export interface MediaHostOptions {
@@ -15,6 +15,8 @@ export interface MediaHostOptions {
   console?: Pick<Console, 'warn'>;
   /** Makes the context the sounds play on (a test gives an OfflineAudioContext or a recording one). */
   createAudioContext?: () => BaseAudioContext;
+  /** The players' level and the intro's limits, if known already; else useLevels() gives them. */
+  levels?: MediaLevels;
 }
 
 /** The page's host, with what the tests and the bench look at besides the window's MediaHost. */
@@ -47,12 +49,17 @@ export function createMediaHost(options: MediaHostOptions = {}): PageMediaHost {
     createContext: options.createAudioContext,
     console,
   });
+  let levels = options.levels;
+  if (levels)
+    sounds.setVolume(levels.playerVolumeCentibels);
   const intro = new IntroVideo({
     urlOf: mediaUrl,
     console,
-    gain: linearGain(playerVolumeCentibels),
-    stallLimitMs: introStallLimitMs,
-    overrunLimitMs: introOverrunLimitMs,
+    levels: () => {
+      if (!levels)
+        throw new Error('the media levels are not set');
+      return levels;
+    },
   });
 
   const host: PageMediaHost = {
@@ -89,6 +96,10 @@ export function createMediaHost(options: MediaHostOptions = {}): PageMediaHost {
     },
     unlockFromGesture(): void {
       sounds.unlock();
+    },
+    useLevels(given: MediaLevels): void {
+      levels = given;
+      sounds.setVolume(given.playerVolumeCentibels);
     },
     get audioContext(): BaseAudioContext | null {
       return sounds.audioContext;

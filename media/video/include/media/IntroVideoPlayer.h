@@ -1,5 +1,6 @@
 #pragma once
 
+#include "layout/MediaLevels.h"
 #include "media/IntroWatchdog.h"
 #include "media/MediaFileLocator.h"
 #include "media/PlayerPipeline.h"
@@ -37,8 +38,8 @@ class VideoSurface;
 // with its pipeline, threads and frames, and the surface keeps no frame.
 class IntroVideoPlayer : public QObject {
 public:
-    static constexpr std::chrono::milliseconds defaultStallLimit{4000};
-    static constexpr std::chrono::milliseconds defaultOverrunLimit{5000};
+    static constexpr std::chrono::milliseconds defaultStallLimit{layout::introStallLimitMilliseconds};
+    static constexpr std::chrono::milliseconds defaultOverrunLimit{layout::introOverrunLimitMilliseconds};
 
     IntroVideoPlayer(MediaFileLocator locator, std::ostream& warnings, double gain,
                      QObject* parent = nullptr);
