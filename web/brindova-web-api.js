@@ -152,6 +152,7 @@
       windowStartState: () => module.windowStartState(),
       windowLayout: () => layoutTable || (layoutTable = module.windowLayout()),
       playerTexts: () => texts || (texts = module.playerTexts()),
+      questionTexts: () => module.questionTexts(),
       keyResponse: (key, modified, repeated, reachable) =>
         module.keyResponse(key, !!modified, !!repeated, !!reachable.skip, !!reachable.question, !!reachable.focusedImage),
       movedFocus: (focused, key) => module.movedFocus(focused, key),

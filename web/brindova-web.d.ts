@@ -29,6 +29,8 @@ export interface Brindova {
   windowLayout(): WindowLayout;
   /** The Russian names and descriptions for screen readers, and the fault message's heading. */
   playerTexts(): PlayerTexts;
+  /** Every text a round's question can read (each kind, with every position it may ask about). */
+  questionTexts(): string[];
   /** What a key does now, by what a click at each control's middle would reach. */
   keyResponse(key: KeyName, modified: boolean, repeated: boolean, reachable: Reachable): KeyResponse;
   /** The answer image the focus frame moves to from `focused` (0..15) on an arrow key. */
