@@ -6,6 +6,8 @@
 #include "core/GameEvents.h"
 #include "core/GameCore.h"
 #include "core/MixingRandomSource.h"
+#include "core/QuestionTexts.h"
+#include "core/QuestionType.h"
 #include "core/ResultCoder.h"
 #include "core/WindowStartState.h"
 #include "layout/KeyRules.h"
@@ -479,6 +481,27 @@ val mediaLevels()
     return levels;
 }
 
+// Every text a round's question can read: each kind of question with the ordinal words of every
+// position it may ask about. The page's build takes the characters of its fonts from these.
+val questionTexts()
+{
+    std::vector<std::string> texts;
+    for (int type = 0; type < questionTypeCount; ++type) {
+        const QuestionKind& kind = questionKind(static_cast<QuestionType>(type));
+        for (int first = 0; first < slotCount; ++first) {
+            for (int second = 0; second < slotCount; ++second) {
+                std::string text = questionText(kind, ordinalWord(kind.ordinalForm, first), ordinalWord(kind.ordinalForm, second));
+                if (std::find(texts.begin(), texts.end(), text) == texts.end())
+                    texts.push_back(std::move(text));
+            }
+        }
+    }
+    val array = val::array();
+    for (const std::string& text : texts)
+        array.call<void>("push", text);
+    return array;
+}
+
 layout::Key keyNamed(const std::string& name)
 {
     static constexpr std::array<std::pair<std::string_view, layout::Key>, 8> keys{{
@@ -534,6 +557,7 @@ EMSCRIPTEN_BINDINGS(brindova)
     emscripten::function("windowLayout", &windowLayout);
     emscripten::function("playerTexts", &playerTexts);
     emscripten::function("mediaLevels", &mediaLevels);
+    emscripten::function("questionTexts", &questionTexts);
     emscripten::function("keyResponse", &keyResponse);
     emscripten::function("movedFocus", &movedFocus);
     emscripten::class_<PageGame>("PageGame").constructor<emscripten::val, std::string>().function("deliver", &PageGame::deliver);

@@ -153,6 +153,7 @@
       windowLayout: () => layoutTable || (layoutTable = module.windowLayout()),
       playerTexts: () => texts || (texts = module.playerTexts()),
       mediaLevels: () => module.mediaLevels(),
+      questionTexts: () => module.questionTexts(),
       keyResponse: (key, modified, repeated, reachable) =>
         module.keyResponse(key, !!modified, !!repeated, !!reachable.skip, !!reachable.question, !!reachable.focusedImage),
       movedFocus: (focused, key) => module.movedFocus(focused, key),

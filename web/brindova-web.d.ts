@@ -31,6 +31,8 @@ export interface Brindova {
   playerTexts(): PlayerTexts;
   /** The players' level and the intro's limits, the desktop players' own. */
   mediaLevels(): MediaLevels;
+  /** Every text a round's question can read (each kind, with every position it may ask about). */
+  questionTexts(): string[];
   /** What a key does now, by what a click at each control's middle would reach. */
   keyResponse(key: KeyName, modified: boolean, repeated: boolean, reachable: Reachable): KeyResponse;
   /** The answer image the focus frame moves to from `focused` (0..15) on an arrow key. */

@@ -1,6 +1,6 @@
 // Builds the game's page into a static folder a collector can put on any web server: index.html,
 // its style, its script (the page's TypeScript bundled by esbuild), the module brindova-web.js
-// with brindova-web.wasm, the fonts, the figure pictures at 1x and 2x, the sounds and the intro,
+// with brindova-web.wasm, the fonts (cut to the characters the page shows, game/fonts/), the figure pictures at 1x and 2x, the sounds and the intro,
 // the manifest and the service worker that keeps them all for play offline; and a .tar.gz of the
 // folder. The page's TypeScript is type-checked first.
 //
@@ -13,6 +13,7 @@ import { execFileSync } from 'node:child_process';
 import { copyFileSync, mkdirSync, readdirSync, rmSync } from 'node:fs';
 import { basename, dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
+import { writePageFonts } from './game/fonts/page-fonts.mjs';
 import { placeMedia } from './game/media/place-media.mjs';
 import { buildOffline } from './game/offline/build-offline.mjs';
 
@@ -37,9 +38,10 @@ execFileSync(process.execPath, [join(here, 'node_modules/typescript/bin/tsc'), '
 rmSync(outDir, { recursive: true, force: true });
 for (const folder of ['fonts', 'figures', 'media']) mkdirSync(join(outDir, folder), { recursive: true });
 
+const script = join(outDir, entry ? basename(entry).replace(/\.ts$/, '.js') : 'game.js');
 await esbuild.build({
   entryPoints: [entry ?? join(here, 'game/main.ts')],
-  outfile: join(outDir, entry ? basename(entry).replace(/\.ts$/, '.js') : 'game.js'),
+  outfile: script,
   bundle: true,
   format: 'iife',
   target: ['chrome110', 'firefox115', 'safari16'],
@@ -53,8 +55,11 @@ if (html) copyFileSync(html, join(outDir, basename(html)));
 copyFileSync(join(here, 'game/game.css'), join(outDir, 'game.css'));
 copyFileSync(join(sourceDir, 'packaging/org.brindova.brindova.svg'), join(outDir, 'icon.svg'));
 for (const file of ['brindova-web.js', 'brindova-web.wasm']) copyFileSync(join(moduleDir, file), join(outDir, file));
-for (const file of ['LiberationSans-Regular.ttf', 'LiberationSans-Bold.ttf', 'LICENSE-Liberation'])
-  copyFileSync(join(sourceDir, 'assets/fonts', file), join(outDir, 'fonts', file));
+// The fonts carry the characters of the texts of the module and of the page's own files: the game's
+// index.html, and the script and page this build is for.
+await writePageFonts({ moduleDir, sourceDir, fontsDir: join(outDir, 'fonts'),
+  pageFiles: [join(here, 'game/index.html'), script, ...(html ? [html] : [])] });
+copyFileSync(join(sourceDir, 'assets/fonts/LICENSE-Liberation'), join(outDir, 'fonts/LICENSE-Liberation'));
 for (const file of readdirSync(join(sourceDir, 'assets/figures')).filter((name) => /^figure-\d\d(@2x)?\.png$/.test(name)))
   copyFileSync(join(sourceDir, 'assets/figures', file), join(outDir, 'figures', file));
 placeMedia(outDir);

@@ -1,19 +1,39 @@
 // Measures the game's page in headless Chromium on the local server, and prints:
-//  - navigation -> start screen in the page, and start click -> countdown shown (with the silent
-//    players the intro ends at once), medians of fresh contexts;
+//  - navigation -> start screen shown: when the start screen's text was first painted (the first
+//    largest-contentful-paint entry inside the start screen, beside the first contentful paint,
+//    and whether the start text was in the document by then), medians of fresh contexts, beside
+//    an anchor in the same run: a bare HTML page with the same text, no style, fonts or script;
+//  - start click -> first intro frame, with the real intro video (requestVideoFrameCallback: the
+//    time the first frame was handed to the compositor), beside an anchor: a bare page that plays
+//    the same intro.webm on a click; and SKIP (Escape) -> countdown shown;
 //  - what a first visit downloads, gzip as the server sends it, by kind;
 //  - reveal tick lateness p50 / p99 over a whole game (played by a player who answers 300 ms after
 //    each chance), beside a bare chain of 30 ms setTimeout calls in the same page and run;
-//  - processor time of the browser's processes during play and on the result panel.
-//   node bench/web/page-bench.mjs [WEB_BUILD]      (default build-web)
-import { readFileSync, readdirSync } from 'node:fs';
+//  - processor time of the browser's processes during play and on the result panel;
+//  - the machine's uptime line (its load) before each part, for the figures depend on it.
+//   node bench/web/page-bench.mjs [WEB_BUILD] [--before GAME_DIR] [--runs N] [--start-only]
+// (default build-web). --before measures a second build of the page (another folder like
+// WEB_BUILD/web/game) beside this one, in the same run, the runs interleaved; --start-only leaves
+// out the whole game (its two minutes).
+import { copyFileSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
 import { execFileSync } from 'node:child_process';
+import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { launch } from '../../web/tests/browser.mjs';
 import { serveFolder } from '../../web/serve-game.mjs';
 
-const web = process.argv[2] ?? 'build-web';
-const load = () => readFileSync('/proc/loadavg', 'utf8').split(' ')[0];
+const args = process.argv.slice(2);
+const option = (name) => {
+  const at = args.indexOf(name);
+  return at < 0 ? undefined : args.splice(at, 2)[1];
+};
+const beforeDir = option('--before');
+const runs = Number(option('--runs') ?? 15);
+const startOnly = args.includes('--start-only');
+if (startOnly) args.splice(args.indexOf('--start-only'), 1);
+const web = args[0] ?? 'build-web';
+const uptime = () => execFileSync('uptime', { encoding: 'utf8' }).trim();
+const range = (values) => `median ${median(values).toFixed(1)} ms (${Math.min(...values).toFixed(1)}-${Math.max(...values).toFixed(1)})`;
 const median = (values) => {
   const sorted = [...values].sort((a, b) => a - b);
   return sorted.length % 2 ? sorted[(sorted.length - 1) / 2] : (sorted[sorted.length / 2 - 1] + sorted[sorted.length / 2]) / 2;
@@ -49,54 +69,157 @@ function cpuSeconds(rootPid) {
   return total;
 }
 
-const game = await serveFolder(join(web, 'web/game'));
+// The anchor: a bare page with the start screen's text (no style, fonts or script), and a bare
+// page that plays the intro on a click, served by the same server.
+const anchorDir = mkdtempSync(join(tmpdir(), 'brindova-page-anchor-'));
+writeFileSync(join(anchorDir, 'index.html'), `<!doctype html>
+<html lang="ru"><head><meta charset="utf-8"><title>anchor</title></head>
+<body><div class="start-screen"><h1>Brindova</h1><p>Игра на память: запомните фигуры и ответьте на вопрос о них.</p>
+<p>Нажмите сюда, коснитесь экрана или нажмите любую клавишу, чтобы начать.</p></div></body></html>
+`);
+writeFileSync(join(anchorDir, 'video.html'), `<!doctype html>
+<html lang="ru"><head><meta charset="utf-8"><title>anchor</title><script src="video.js" defer></script></head>
+<body><div class="start-screen" style="position:fixed;inset:0">Brindova</div><video width="743" height="575"></video></body></html>
+`);
+writeFileSync(join(anchorDir, 'video.js'), `document.querySelector('.start-screen').addEventListener('click', (event) => {
+  event.currentTarget.remove();
+  const video = document.querySelector('video');
+  video.src = 'intro.webm';
+  void video.play();
+});
+`);
+copyFileSync(join(web, 'web/game/media/intro.webm'), join(anchorDir, 'intro.webm'));
+
+const pages = [{ name: 'anchor (bare page)', server: await serveFolder(anchorDir), anchor: true }];
+if (beforeDir !== undefined) pages.push({ name: 'before (' + beforeDir + ')', server: await serveFolder(beforeDir) });
+pages.push({ name: 'this build', server: await serveFolder(join(web, 'web/game')) });
 const bench = await serveFolder(join(web, 'bench/web/page'));
 const browser = await launch('chromium');
-try {
-  console.log(`== The start (15 fresh contexts, cache off; load average ${load()})`);
-  const toStartScreen = [];
-  const toCountdown = [];
-  let firstVisit = null;
-  for (let run = 0; run < 15; ++run) {
-    const context = await browser.createBrowserContext();
-    const page = await context.newPage();
-    await page.setCacheEnabled(false);
-    const from = game.requests.length;
-    await page.goto(game.origin + '/', { waitUntil: 'load' });
-    await page.waitForFunction(() => performance.getEntriesByName('brindova-start-screen').length > 0, { polling: 'raf', timeout: 60_000 });
-    toStartScreen.push(await page.evaluate(() => performance.getEntriesByName('brindova-start-screen')[0].startTime));
-    await page.waitForSelector('#Frame3', { timeout: 60_000 });
+
+// Watches the page from before its first byte is parsed: the first contentful paint, the first
+// paint of a text inside the start screen, when the start screen entered the document, the first
+// click and key, and (once asked) the intro's first frame and the countdown.
+const watch = () => {
+  const seen = { fcp: undefined, startPainted: undefined, startInDocument: undefined };
+  window.brindovaWatch = seen;
+  new PerformanceObserver((list) => {
+    for (const entry of list.getEntries()) if (entry.name === 'first-contentful-paint') seen.fcp ??= entry.startTime;
+  }).observe({ type: 'paint', buffered: true });
+  new PerformanceObserver((list) => {
+    for (const entry of list.getEntries()) {
+      if (entry.element?.closest?.('.start-screen')) seen.startPainted ??= entry.renderTime || entry.startTime;
+    }
+  }).observe({ type: 'largest-contentful-paint', buffered: true });
+  new MutationObserver((_, observer) => {
+    if (document.querySelector('.start-screen') === null) return;
+    seen.startInDocument = performance.now();
+    observer.disconnect();
+  }).observe(document, { childList: true, subtree: true });
+  addEventListener('click', (event) => (seen.clickAt ??= event.timeStamp), true);
+  addEventListener('keydown', (event) => {
+    if (event.key === 'Escape') seen.escapeAt ??= event.timeStamp;
+  }, true);
+};
+
+// One fresh context: the start screen's paint, and, unless `paintOnly`, the intro's first frame
+// from the start click and the countdown from SKIP.
+async function visit(entry, paintOnly) {
+  const context = await browser.createBrowserContext();
+  const page = await context.newPage();
+  await page.setCacheEnabled(false);
+  await page.setViewport({ width: 800, height: 640 });
+  await page.evaluateOnNewDocument(watch);
+  const from = entry.server.requests.length;
+  const url = entry.server.origin + (entry.anchor && !paintOnly ? '/video.html' : '/');
+  await page.goto(url, { waitUntil: 'load' });
+  const result = {};
+  if (paintOnly || !entry.anchor) {
+    await page.waitForFunction(() => window.brindovaWatch.startPainted !== undefined && window.brindovaWatch.fcp !== undefined, { polling: 'raf', timeout: 60_000 });
+    Object.assign(result, await page.evaluate(() => window.brindovaWatch));
+  }
+  if (paintOnly) {
+    await context.close();
+    return result;
+  }
+  // The page is ready once the window is made (the module has loaded) behind the start screen.
+  if (!entry.anchor) await page.waitForSelector('#Frame3', { timeout: 60_000 });
+  await page.evaluate(() => {
+    const video = document.querySelector('video');
+    video.requestVideoFrameCallback((now, frame) => (window.brindovaWatch.firstFrame = frame.presentationTime));
+  });
+  await page.click('.start-screen');
+  await page.waitForFunction(() => window.brindovaWatch.firstFrame !== undefined, { polling: 50, timeout: 30_000 });
+  result.toFirstFrame = await page.evaluate(() => window.brindovaWatch.firstFrame - window.brindovaWatch.clickAt);
+  if (!entry.anchor) {
     await page.evaluate(() => {
       const panel = document.getElementById('Frame3');
       new MutationObserver(() => {
-        if (panel.hidden && window.countdownShownAt === undefined) requestAnimationFrame(() => (window.countdownShownAt = performance.now()));
+        if (panel.hidden) requestAnimationFrame(() => (window.brindovaWatch.countdownAt ??= performance.now()));
       }).observe(panel, { attributes: true });
     });
-    await page.click('.start-screen');
-    await page.waitForFunction(() => window.countdownShownAt !== undefined, { polling: 50, timeout: 30_000 });
-    toCountdown.push(await page.evaluate(() => window.countdownShownAt - performance.getEntriesByName('brindova-started')[0].startTime));
-    // The figures are fetched with the first round: the whole first visit is counted there.
-    await page.waitForFunction(() => !document.getElementById('Label2').hidden, { polling: 100, timeout: 30_000 });
-    await page.waitForNetworkIdle({ idleTime: 300, timeout: 30_000 });
-    if (firstVisit === null) firstVisit = game.requests.slice(from);
-    await context.close();
+    await page.keyboard.press('Escape');
+    await page.waitForFunction(() => window.brindovaWatch.countdownAt !== undefined, { polling: 50, timeout: 30_000 });
+    result.toCountdown = await page.evaluate(() => window.brindovaWatch.countdownAt - window.brindovaWatch.escapeAt);
+    if (entry.firstVisit === undefined) {
+      // The figures are fetched with the first round: the whole first visit is counted there.
+      await page.waitForFunction(() => !document.getElementById('Label2').hidden, { polling: 100, timeout: 30_000 });
+      await page.waitForNetworkIdle({ idleTime: 300, timeout: 30_000 });
+      entry.firstVisit = entry.server.requests.slice(from);
+    }
   }
-  console.log(`navigation -> start screen in the page: median ${median(toStartScreen).toFixed(1)} ms (${Math.min(...toStartScreen).toFixed(1)}-${Math.max(...toStartScreen).toFixed(1)})`);
-  console.log(`start click -> countdown shown (silent players): median ${median(toCountdown).toFixed(1)} ms (${Math.min(...toCountdown).toFixed(1)}-${Math.max(...toCountdown).toFixed(1)})`);
+  await context.close();
+  return result;
+}
 
-  console.log('== What a first visit downloads (gzip as served), by kind');
-  const kinds = { module: /\.wasm$|brindova-web\.js$/, script: /game\.js$/, page: /\.(html|css)$/, fonts: /\.ttf$/, pictures: /\.png$/, sounds: /\.mp3$/, intro: /\.webm$/ };
-  const byKind = {};
-  let total = 0;
-  for (const request of firstVisit) {
-    const kind = Object.keys(kinds).find((name) => kinds[name].test(request.url)) ?? 'other';
-    byKind[kind] = (byKind[kind] ?? 0) + request.bytes;
-    total += request.bytes;
+try {
+  console.log(`== Navigation -> start screen shown (${runs} fresh contexts each, cache off, interleaved)`);
+  console.log(uptime());
+  for (const entry of pages) Object.assign(entry, { painted: [], fcp: [], late: 0, toFirstFrame: [], toCountdown: [] });
+  for (let run = 0; run < runs; ++run) {
+    for (const entry of pages) {
+      const seen = await visit(entry, true);
+      entry.painted.push(seen.startPainted);
+      entry.fcp.push(seen.fcp);
+      // The start text was not in the document when the page first painted something.
+      if (!(seen.startInDocument <= seen.fcp)) ++entry.late;
+    }
   }
-  for (const [kind, bytes] of Object.entries(byKind)) console.log(`${kind.padEnd(10)} ${String(bytes).padStart(9)} bytes`);
-  console.log(`${'together'.padEnd(10)} ${String(total).padStart(9)} bytes in ${firstVisit.length} requests`);
+  for (const entry of pages) {
+    console.log(`${entry.name}: start text painted ${range(entry.painted)}; first contentful paint ${range(entry.fcp)}; `
+      + `start text in the document at the first paint in ${runs - entry.late} of ${runs}`);
+  }
 
-  console.log(`== A whole game on the real clock (load average ${load()})`);
+  console.log(`== Start click -> first intro frame (the real intro.webm), SKIP (Escape) -> countdown shown (${runs} fresh contexts each)`);
+  console.log(uptime());
+  for (let run = 0; run < runs; ++run) {
+    for (const entry of pages) {
+      const seen = await visit(entry, false);
+      entry.toFirstFrame.push(seen.toFirstFrame);
+      if (seen.toCountdown !== undefined) entry.toCountdown.push(seen.toCountdown);
+    }
+  }
+  for (const entry of pages) {
+    console.log(`${entry.name}: start click -> first intro frame ${range(entry.toFirstFrame)}`
+      + (entry.anchor ? ' (a bare <video> started by the click)' : `; SKIP -> countdown shown ${range(entry.toCountdown)}`));
+  }
+
+  for (const entry of pages.filter((page) => !page.anchor)) {
+    console.log(`== What a first visit downloads (gzip as served), by kind: ${entry.name}`);
+    const kinds = { module: /\.wasm$|brindova-web\.js$/, script: /game\.js$/, page: /\.(html|css)$/, fonts: /\.(ttf|woff2)$/, pictures: /\.png$/, sounds: /\.mp3$/, intro: /\.webm$/ };
+    const byKind = {};
+    let total = 0;
+    for (const request of entry.firstVisit) {
+      const kind = Object.keys(kinds).find((name) => kinds[name].test(request.url)) ?? 'other';
+      byKind[kind] = (byKind[kind] ?? 0) + request.bytes;
+      total += request.bytes;
+    }
+    for (const [kind, bytes] of Object.entries(byKind)) console.log(`${kind.padEnd(10)} ${String(bytes).padStart(9)} bytes`);
+    console.log(`${'together'.padEnd(10)} ${String(total).padStart(9)} bytes in ${entry.firstVisit.length} requests`);
+  }
+
+  if (startOnly) throw 'done';
+  console.log('== A whole game on the real clock');
+  console.log(uptime());
   const page = await browser.newPage();
   await page.goto(bench.origin + '/page-bench.html', { waitUntil: 'load' });
   await page.waitForSelector('body[data-ready="yes"]', { timeout: 60_000 });
@@ -117,8 +240,12 @@ try {
   console.log(`bare 30 ms setTimeout chain: ${chain.length} links, lateness p50 ${percentile(chain, 50).toFixed(2)} ms, p99 ${percentile(chain, 99).toFixed(2)} ms`);
   console.log(`processor time of the browser's processes: ${(playCpu * 100).toFixed(1)} % during play, ${(resultCpu * 100).toFixed(1)} % on the result panel (of one core)`);
   await page.close();
+  console.log(uptime());
+} catch (stop) {
+  if (stop !== 'done') throw stop;
 } finally {
   await browser.close();
-  await game.close();
+  for (const entry of pages) await entry.server.close();
   await bench.close();
+  rmSync(anchorDir, { recursive: true, force: true });
 }

@@ -2,8 +2,8 @@
 #include "media/PlayerPipeline.h"
 
 #include "GameMediaFiles.h"
-#include "QtTestApplication.h"
 #include "testsupport/Eventually.h"
+#include "testsupport/QtEventLoop.h"
 
 #include <QMediaPlayer>
 #include <QUrl>

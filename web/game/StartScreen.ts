@@ -1,35 +1,39 @@
 // The start screen, over the whole viewport: browsers let a page sound only from the player's
 // gesture on, so the game waits for one click, tap or key here, and the intro starts from it.
+// The screen itself, its Russian text and its look are index.html's and game.css's, painted with
+// the page before any script has run; the script only takes it over.
 export class StartScreen {
   readonly element: HTMLElement;
+  // The radio button over the whole screen: a click, a tap or Space that came before the script
+  // left it checked.
+  private readonly catcher: HTMLInputElement | null;
 
-  constructor(document: Document, parent: HTMLElement) {
-    this.element = document.createElement('div');
-    this.element.className = 'start-screen';
-    this.element.setAttribute('role', 'button');
-    this.element.tabIndex = 0;
-    const title = document.createElement('h1');
-    title.textContent = 'Brindova';
-    const what = document.createElement('p');
-    what.textContent = 'Игра на память: запомните фигуры и ответьте на вопрос о них.';
-    const how = document.createElement('p');
-    how.className = 'start-prompt';
-    how.textContent = 'Нажмите сюда, коснитесь экрана или нажмите любую клавишу, чтобы начать.';
-    this.element.append(title, what, how);
-    this.element.setAttribute('aria-label', 'Начать игру');
-    parent.append(this.element);
-    this.element.focus({ preventScroll: true });
+  /** Takes over the page's start screen (`#start-screen`). */
+  constructor(document: Document) {
+    const element = document.getElementById('start-screen');
+    if (element === null) throw new Error('the page has no start screen (#start-screen)');
+    this.element = element;
+    this.catcher = element.querySelector<HTMLInputElement>('input.start-catch');
+    (this.catcher ?? element).focus({ preventScroll: true });
   }
 
-  /** Calls `start` inside the first gesture, once, and takes the screen away. */
+  /** Whether the player asked to start before the script was there to hear it. */
+  get askedEarly(): boolean {
+    return this.catcher?.checked === true;
+  }
+
+  /**
+   * Calls `start` once: at once if the player asked before the script came, else inside the
+   * first gesture; and takes the screen away.
+   */
   whenStarted(start: () => void): void {
     const document = this.element.ownerDocument;
     let started = false;
-    const begin = (event: Event) => {
+    const begin = (event?: Event) => {
       if (started) return;
       started = true;
-      event.preventDefault();
-      event.stopImmediatePropagation();
+      event?.preventDefault();
+      event?.stopImmediatePropagation();
       document.removeEventListener('keydown', onKey, true);
       this.element.remove();
       start();
@@ -41,5 +45,11 @@ export class StartScreen {
     };
     this.element.addEventListener('click', begin);
     document.addEventListener('keydown', onKey, true);
+    if (this.askedEarly) begin();
+  }
+
+  /** Takes the screen away without starting: the page shows a message in its place. */
+  withdraw(): void {
+    this.element.remove();
   }
 }

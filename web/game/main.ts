@@ -44,14 +44,15 @@ function say(message: string): void {
 }
 
 async function main(): Promise<void> {
+  // The start screen came with the page; the script takes it over, or puts a message in its place.
+  const startScreen = new StartScreen(document);
   if (typeof WebAssembly !== 'object' || typeof WebAssembly.instantiate !== 'function' || window.loadBrindova === undefined) {
+    startScreen.withdraw();
     say('Этот браузер не может запустить игру: ей нужен WebAssembly. Откройте страницу в современном браузере (Chrome, Firefox, Safari или Edge).');
     return;
   }
-  // The start screen comes first, while the module loads; the player's gesture unlocks the sound
-  // at once and starts the game as soon as the module is there.
+  // The player's gesture unlocks the sound at once and starts the game as soon as the module is there.
   const media = createMediaHost();
-  const startScreen = new StartScreen(document, document.body);
   document.body.dataset.phase = 'start';
   performance.mark('brindova-start-screen');
   const gesture = new Promise<void>((resolve) => startScreen.whenStarted(() => {
@@ -64,7 +65,7 @@ async function main(): Promise<void> {
   try {
     brindova = await window.loadBrindova({ wasmUrl: 'brindova-web.wasm' });
   } catch (error) {
-    startScreen.element.remove();
+    startScreen.withdraw();
     say('Игру не удалось загрузить: ' + (error instanceof Error ? error.message : String(error)) + '. Обновите страницу.');
     return;
   }

@@ -107,7 +107,7 @@ try {
     await startAGame();
     await workerActive(page);
     const [gameCache] = await cacheNames(page);
-    for (const file of ['index.html', 'game.js', 'brindova-web.wasm', 'fonts/LiberationSans-Regular.ttf', 'media/intro.webm'])
+    for (const file of ['index.html', 'game.js', 'brindova-web.wasm', 'fonts/BrindovaSans-Regular.woff2', 'media/intro.webm'])
       assert.ok((await cachedPaths(page, gameCache)).includes(file), `the game's ${file} is not kept`);
     await server.close();
     server = null;
