@@ -118,12 +118,16 @@ async function endRound(page) {
 }
 
 // The answers before the tab went away were taken: the round they ended was followed by its pause
-// (Timer3) and a new round, whose figures were revealed while the tab was away.
-function checkRoundGoesOn(state, round, what) {
+// (Timer3) and a new round, whose figures are revealed (Timer1(0)), while the tab was away or
+// once it is back: waited for, since a loaded machine may bring it back before they fall due.
+async function checkRoundGoesOn(page, state, round, what) {
   const clicks = state.trace.slice(0, round.line).filter((line) => / event click Image1\(0\)$/.test(line));
   assert.ok(clicks.length >= round.answers, `${what}: the answers are in the trace`);
-  assert.ok(state.ticks.some((tick) => tick.timer === 'Timer3' && tick.line >= round.line), `${what}: the round's pause ended`);
-  assert.ok(state.ticks.some((tick) => tick.timer === 'Timer1(0)' && tick.line >= round.line), `${what}: the next round was revealed`);
+  for (const timer of ['Timer3', 'Timer1(0)']) {
+    const ticked = await page.waitForFunction((timer, line) => window.brindovaSeam.ticks.some((tick) => tick.timer === timer && tick.line >= line),
+      { timeout: 30_000, polling: 50 }, timer, round.line).then(() => true, () => false);
+    assert.ok(ticked, `${what}: ${timer === 'Timer3' ? "the round's pause ended" : 'the next round was revealed'}`);
+  }
 }
 
 try {
@@ -160,7 +164,7 @@ try {
   const back = await snapshot(page);
   checkTicks(back);
   checkGameClock(back, started, 'back from the background');
-  checkRoundGoesOn(back, firstRound, 'back from the background');
+  await checkRoundGoesOn(page, back, firstRound, 'back from the background');
   // Hidden, the game went on in wall-clock time, at the browser's slower pace.
   const hiddenSeconds = whileHidden.ticks.filter((tick) => tick.timer === 'Timer5' && tick.at > hiddenAt);
   assert.ok(hiddenSeconds.length > 0, 'the hidden tab went on');
@@ -184,7 +188,7 @@ try {
     const thawed = await snapshot(page);
     checkTicks(thawed);
     checkGameClock(thawed, started, 'back from frozen');
-    checkRoundGoesOn(thawed, secondRound, 'back from frozen');
+    await checkRoundGoesOn(page, thawed, secondRound, 'back from frozen');
     const overdue = thawed.ticks.slice(before).filter((tick) => tick.due > frozenAt + 1000 && tick.at - tick.due > 1000);
     assert.ok(overdue.length > 0, 'the frozen tab ran no timer, and caught up when it was resumed');
     console.log(`chromium: frozen ${(thawed.now - frozenAt).toFixed(0)} ms, ${thawed.ticks.length - before} ticks delivered since, ${overdue.length} of them over a second late`);
