@@ -27,11 +27,6 @@ function sayTheSoundWaits(): void {
   note.className = 'sound-waits';
   note.setAttribute('role', 'status');
   note.textContent = 'Звук включится, как только вы нажмёте клавишу, кнопку мыши или коснётесь экрана.';
-  Object.assign(note.style, {
-    position: 'fixed', left: '0', right: '0', bottom: '0', margin: '0', padding: '0.5em',
-    textAlign: 'center', font: '16px "Liberation Sans", Arial, sans-serif', color: '#fff', background: 'rgba(0, 0, 0, 0.75)',
-    zIndex: '10', pointerEvents: 'none',
-  });
   document.body.append(note);
   atNextGesture(window, () => note.remove());
 }
