@@ -34,26 +34,35 @@ void watchElementsAdded()
     });
 }
 
-void flushInputs(GstElement* sink)
+// Calls `visit` with each object that `items` yields, and frees it. A resync (the streaming threads
+// added or removed something meanwhile) starts it over: every visit here may be repeated.
+template <class Visit>
+void forEachIn(GstIterator* items, Visit visit)
 {
-    GstIterator* pads = gst_element_iterate_sink_pads(sink);
-    GValue pad = G_VALUE_INIT;
+    GValue item = G_VALUE_INIT;
     bool done = false;
     while (!done) {
-        switch (gst_iterator_next(pads, &pad)) {
+        switch (gst_iterator_next(items, &item)) {
         case GST_ITERATOR_OK:
-            gst_pad_send_event(GST_PAD(g_value_get_object(&pad)), gst_event_new_flush_start());
-            g_value_reset(&pad);
+            visit(g_value_get_object(&item));
+            g_value_reset(&item);
             break;
-        case GST_ITERATOR_RESYNC: // a flush start twice does no harm
-            gst_iterator_resync(pads);
+        case GST_ITERATOR_RESYNC:
+            gst_iterator_resync(items);
             break;
         default:
             done = true;
         }
     }
-    g_value_unset(&pad);
-    gst_iterator_free(pads);
+    g_value_unset(&item);
+    gst_iterator_free(items);
+}
+
+void flushInputs(GstElement* sink)
+{
+    // A flush start twice does no harm.
+    forEachIn(gst_element_iterate_sink_pads(sink),
+              [](gpointer pad) { gst_pad_send_event(GST_PAD(pad), gst_event_new_flush_start()); });
 }
 
 } // namespace
@@ -98,27 +107,11 @@ void PlayerPipeline::takeDown() const
         return;
     // Every element of the pipeline and of the bins in it; a sink is an element, not a bin, that
     // has the sink flag (a bin has it too when it holds a sink).
-    GstIterator* elements = gst_bin_iterate_recurse(GST_BIN(m_pipeline));
-    GValue item = G_VALUE_INIT;
-    bool done = false;
-    while (!done) {
-        switch (gst_iterator_next(elements, &item)) {
-        case GST_ITERATOR_OK: {
-            auto* element = GST_ELEMENT(g_value_get_object(&item));
-            if (!GST_IS_BIN(element) && GST_OBJECT_FLAG_IS_SET(element, GST_ELEMENT_FLAG_SINK))
-                flushInputs(element);
-            g_value_reset(&item);
-            break;
-        }
-        case GST_ITERATOR_RESYNC: // the streaming threads added or removed an element meanwhile
-            gst_iterator_resync(elements);
-            break;
-        default:
-            done = true;
-        }
-    }
-    g_value_unset(&item);
-    gst_iterator_free(elements);
+    forEachIn(gst_bin_iterate_recurse(GST_BIN(m_pipeline)), [](gpointer object) {
+        auto* element = GST_ELEMENT(object);
+        if (!GST_IS_BIN(element) && GST_OBJECT_FLAG_IS_SET(element, GST_ELEMENT_FLAG_SINK))
+            flushInputs(element);
+    });
     // Downwards to the null state GStreamer waits for no sink to show a paused picture.
     gst_element_set_state(m_pipeline, GST_STATE_NULL);
 }

@@ -100,6 +100,25 @@ function checkGameClock(state, start, what) {
     `${what}: the page's clock moved ${(state.now - start.page).toFixed(0)} ms, the wall clock ${state.wall - start.wall} ms`);
 }
 
+// The game's tab behind `front`, once the browser tells the page it is hidden.
+async function toTheBackground(page, front) {
+  await front.bringToFront();
+  await page.waitForFunction(() => document.visibilityState === 'hidden', { timeout: 30_000, polling: 50 });
+}
+
+// The game's tab in front again: once what fell due meanwhile is delivered, the ticks, the game
+// clock and the round the answers ended are checked, and the look taken then is returned.
+async function backInFront(page, started, round, what) {
+  await page.bringToFront();
+  await page.waitForFunction(() => document.visibilityState === 'visible', { timeout: 30_000, polling: 50 });
+  await caughtUp(page);
+  const back = await snapshot(page);
+  checkTicks(back);
+  checkGameClock(back, started, what);
+  await checkRoundGoesOn(page, back, round, what);
+  return back;
+}
+
 // Presses the Question button once it shows and answers with the first image until the round
 // ends (lost or won): the pause and the next round's reveal then fall due while the tab is away.
 async function endRound(page) {
@@ -152,19 +171,12 @@ try {
   const firstRound = await endRound(page);
   const front = await browser.newPage();
   await front.goto(server.origin + '/seam.html', { waitUntil: 'load' });
-  await front.bringToFront();
-  await page.waitForFunction(() => document.visibilityState === 'hidden', { timeout: 30_000, polling: 50 });
+  await toTheBackground(page, front);
   const hiddenAt = (await clocks(page)).page;
   await letTimePass(front, 6000);
   const whileHidden = await snapshot(page);
   assert.equal(whileHidden.visibility, 'hidden');
-  await page.bringToFront();
-  await page.waitForFunction(() => document.visibilityState === 'visible', { timeout: 30_000, polling: 50 });
-  await caughtUp(page);
-  const back = await snapshot(page);
-  checkTicks(back);
-  checkGameClock(back, started, 'back from the background');
-  await checkRoundGoesOn(page, back, firstRound, 'back from the background');
+  const back = await backInFront(page, started, firstRound, 'back from the background');
   // Hidden, the game went on in wall-clock time, at the browser's slower pace.
   const hiddenSeconds = whileHidden.ticks.filter((tick) => tick.timer === 'Timer5' && tick.at > hiddenAt);
   assert.ok(hiddenSeconds.length > 0, 'the hidden tab went on');
@@ -174,21 +186,14 @@ try {
   if (chromium) {
     // Frozen as a phone freezes a tab in the background: not one task runs until it is resumed.
     const secondRound = await endRound(page);
-    await front.bringToFront();
-    await page.waitForFunction(() => document.visibilityState === 'hidden', { timeout: 30_000, polling: 50 });
+    await toTheBackground(page, front);
     const session = await page.createCDPSession();
     const frozenAt = (await clocks(page)).page;
     const before = (await snapshot(page)).ticks.length;
     await session.send('Page.setWebLifecycleState', { state: 'frozen' });
     await letTimePass(front, 4000);
     await session.send('Page.setWebLifecycleState', { state: 'active' });
-    await page.bringToFront();
-    await page.waitForFunction(() => document.visibilityState === 'visible', { timeout: 30_000, polling: 50 });
-    await caughtUp(page);
-    const thawed = await snapshot(page);
-    checkTicks(thawed);
-    checkGameClock(thawed, started, 'back from frozen');
-    await checkRoundGoesOn(page, thawed, secondRound, 'back from frozen');
+    const thawed = await backInFront(page, started, secondRound, 'back from frozen');
     const overdue = thawed.ticks.slice(before).filter((tick) => tick.due > frozenAt + 1000 && tick.at - tick.due > 1000);
     assert.ok(overdue.length > 0, 'the frozen tab ran no timer, and caught up when it was resumed');
     console.log(`chromium: frozen ${(thawed.now - frozenAt).toFixed(0)} ms, ${thawed.ticks.length - before} ticks delivered since, ${overdue.length} of them over a second late`);
