@@ -19,7 +19,7 @@ export interface MediaHost {
   /** Called once each time MediaPlayer1's intro has ended, or cannot be played at all. */
   onEndOfStream(handler: () => void): void;
   /** Called inside the player's first click, tap or key (the start screen's): browsers let a page
-   * sound only from a gesture on. Starts decoding the sounds, if not begun. */
+   * sound only from a gesture on. The sounds are decoded once the intro is under way. */
   unlockFromGesture(): void;
   /** The players' level and the intro's limits (the module's mediaLevels()), before the first play. */
   useLevels(levels: MediaLevels): void;

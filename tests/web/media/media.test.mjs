@@ -3,7 +3,8 @@
 // order; rendered offline, a sound starts whole, a new sound replaces the old from its first
 // sample and the heartbeat loops with no gap, at -6 dB; a missing, cut or truncated sound and a
 // page with no audio context are silent with one warning each; the intro's end, a missing, a
-// truncated and a stalled intro each end the intro once, and a stopped intro never ends it.
+// truncated and a stalled intro each end the intro once, and a stopped intro never ends it; in
+// each, the five sounds are fetched only once the intro is under way.
 // See issue 24.
 //
 //   node media.test.mjs chromium|firefox     (Firefox needs a sound server: with-private-sound-server)
@@ -261,6 +262,7 @@ try {
     await page.evaluate((route) => {
       window.mediaTest.make(route ? { routes: { 'intro.avi': route } } : {});
       window.mediaTest.unlockOnClick();
+      document.querySelector('video').addEventListener('playing', (event) => (window.introPlayingAt ??= event.timeStamp));
     }, route);
     await page.click('#unlock');
     const opened = await page.evaluate(() => {
@@ -284,6 +286,17 @@ try {
       await page.waitForFunction((until) => performance.now() > until, { timeout: 30_000, polling: 100 }, first + watchAfterEndMs);
       assert.equal((await page.evaluate(() => window.mediaTest.ends())).length, 1, 'the intro ended more than once');
     }
+    // The five sounds are fetched once the intro is under way (playing, or gone), never beside its start.
+    await waitFor(page, () => performance.getEntriesByType('resource').filter((entry) => entry.name.endsWith('.mp3')).length >= 5);
+    const sounds = await page.evaluate(() => ({
+      playingAt: window.introPlayingAt ?? null,
+      fetched: performance.getEntriesByType('resource').filter((entry) => entry.name.endsWith('.mp3'))
+        .map((entry) => ({ name: entry.name.split('/').pop(), at: entry.startTime })),
+    }));
+    assert.deepEqual(sounds.fetched.map((sound) => sound.name).sort(), [...soundFiles].sort(), 'each sound fetched once');
+    const underWay = sounds.playingAt ?? opened.at;
+    for (const sound of sounds.fetched)
+      assert.ok(sound.at >= underWay, `${sound.name} was fetched ${(underWay - sound.at).toFixed(1)} ms before the intro was under way`);
     const warnings = await page.evaluate(() => window.mediaTest.warnings());
     if (warning)
       assert.ok(warnings.length === 1 && warning.test(warnings[0]), `warnings: ${JSON.stringify(warnings)}`);

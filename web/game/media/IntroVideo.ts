@@ -32,6 +32,9 @@ export class IntroVideo {
   /** Counts the files opened, so that a failure reported late is not taken for a newer file's. */
   private opening = 0;
   private endHandler: (() => void) | null = null;
+  private underWayHandler: (() => void) | null = null;
+  /** Whether the file opened last has been reported under way. */
+  private reportedUnderWay = false;
   private watchdog = new IntroWatchdog(0, 0);
   private watchTimer: ReturnType<typeof setInterval> | null = null;
   private frameCallback: number | null = null;
@@ -54,6 +57,7 @@ export class IntroVideo {
     video.style.objectFit = 'fill';
     video.style.pointerEvents = 'none';
     video.style.background = 'black';
+    video.addEventListener('playing', () => this.underWay());
     video.addEventListener('ended', () => this.ended());
     video.addEventListener('error', () => {
       if (video.error && this.phase === 'playing')
@@ -74,8 +78,17 @@ export class IntroVideo {
     this.endHandler = handler;
   }
 
+  /**
+   * Calls `handler` once for each file opened, as soon as it is under way: playing (its first
+   * frame is shown), or ended, stopped or failed before that.
+   */
+  whenUnderWay(handler: () => void): void {
+    this.underWayHandler = handler;
+  }
+
   openAndPlay(fileName: string): void {
     this.opening += 1;
+    this.reportedUnderWay = false;
     const opening = this.opening;
     this.fileName = fileName;
     this.phase = 'playing';
@@ -107,6 +120,7 @@ export class IntroVideo {
     this.phase = 'idle';
     this.stopWatching();
     this.letGo();
+    this.underWay();
   }
 
   release(): void {
@@ -154,6 +168,7 @@ export class IntroVideo {
       return;
     this.phase = 'failing';
     this.stopWatching();
+    this.underWay();
     this.options.console.warn(`brindova: the video "${this.fileName}" cannot be played (${reason}): it ends at once`);
     // Reported from the event loop, never from inside the call that opened the file: the handler
     // that opened it must have returned before the end is handled.
@@ -167,7 +182,15 @@ export class IntroVideo {
   private deliverEnd(): void {
     this.phase = 'idle';
     this.stopWatching();
+    this.underWay();
     this.endHandler?.();
+  }
+
+  private underWay(): void {
+    if (this.reportedUnderWay || this.opening === 0)
+      return;
+    this.reportedUnderWay = true;
+    this.underWayHandler?.();
   }
 
   private letGo(): void {

@@ -86,7 +86,7 @@ export class WebAudioSounds {
       this.output.gain.value = linearGain(centibels);
   }
 
-  /** Inside the player's first gesture: makes the context and starts decoding the five sounds. */
+  /** Inside the player's first gesture: makes the context the sounds play on. */
   unlock(): void {
     if (this.unlocked)
       return;
@@ -121,6 +121,10 @@ export class WebAudioSounds {
       }
     }
     this.releaseWaiters();
+  }
+
+  /** Starts fetching and decoding the game's sounds, each once; they wait for the unlock. */
+  loadAll(): void {
     for (const name of gameSounds)
       this.load(name);
   }
