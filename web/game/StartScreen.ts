@@ -4,8 +4,8 @@
 // the page before any script has run; the script only takes it over.
 export class StartScreen {
   readonly element: HTMLElement;
-  // The radio button over the whole screen: a click, a tap or Space that came before the script
-  // left it checked.
+  // The radio button over the whole screen: a click or a tap that came before the script left it
+  // checked.
   private readonly catcher: HTMLInputElement | null;
 
   /** Takes over the page's start screen (`#start-screen`). */
