@@ -4,7 +4,7 @@
 // every request is logged in `requests`.
 //   node serve-game.mjs DIR [PORT]     prints the address in one line and serves until stopped
 import { createServer } from 'node:http';
-import { readFile } from 'node:fs/promises';
+import { readFile, stat } from 'node:fs/promises';
 import { extname, join, normalize, resolve } from 'node:path';
 import { gzipSync } from 'node:zlib';
 import { fileURLToPath } from 'node:url';
@@ -42,6 +42,18 @@ export function byteRange(header, size) {
 export async function serveFolder(dir, port = 0, host = '127.0.0.1') {
   const root = resolve(dir);
   const requests = [];
+  // Each file is compressed once, as a web server keeps its files compressed, and afresh when it
+  // changes on disk: compressing on every request held the page's first paint back.
+  const gzipped = new Map();
+  const gzippedCopy = async (file, body) => {
+    const { size, mtimeMs } = await stat(file);
+    const kept = gzipped.get(file);
+    if (kept?.size === size && kept.mtimeMs === mtimeMs) return kept.body;
+    const copy = gzipSync(body);
+    // Kept only if the file read is the file as it stands.
+    if (body.length === size) gzipped.set(file, { size, mtimeMs, body: copy });
+    return copy;
+  };
   const server = createServer(async (request, response) => {
     const url = new URL(request.url, 'http://localhost');
     let path = decodeURIComponent(url.pathname);
@@ -71,7 +83,7 @@ export async function serveFolder(dir, port = 0, host = '127.0.0.1') {
         headers['content-range'] = `bytes ${range.start}-${range.end}/${body.length}`;
         body = body.subarray(range.start, range.end + 1);
       } else if (compressible.has(extension) && /\bgzip\b/.test(request.headers['accept-encoding'] ?? '')) {
-        body = gzipSync(body);
+        body = await gzippedCopy(file, body);
         headers['content-encoding'] = 'gzip';
       }
       entry.status = status;

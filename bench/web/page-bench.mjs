@@ -20,7 +20,7 @@ import { execFileSync } from 'node:child_process';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { launch } from '../../web/tests/browser.mjs';
-import { serveFolder } from '../../web/serve-game.mjs';
+import { serveApart } from './serve-apart.mjs';
 
 const args = process.argv.slice(2);
 const option = (name) => {
@@ -70,7 +70,7 @@ function cpuSeconds(rootPid) {
 }
 
 // The anchor: a bare page with the start screen's text (no style, fonts or script), and a bare
-// page that plays the intro on a click, served by the same server.
+// page that plays the intro on a click, served the same way (from a worker thread: serve-apart.mjs).
 const anchorDir = mkdtempSync(join(tmpdir(), 'brindova-page-anchor-'));
 writeFileSync(join(anchorDir, 'index.html'), `<!doctype html>
 <html lang="ru"><head><meta charset="utf-8"><title>anchor</title></head>
@@ -90,10 +90,10 @@ writeFileSync(join(anchorDir, 'video.js'), `document.querySelector('.start-scree
 `);
 copyFileSync(join(web, 'web/game/media/intro.webm'), join(anchorDir, 'intro.webm'));
 
-const pages = [{ name: 'anchor (bare page)', server: await serveFolder(anchorDir), anchor: true }];
-if (beforeDir !== undefined) pages.push({ name: 'before (' + beforeDir + ')', server: await serveFolder(beforeDir) });
-pages.push({ name: 'this build', server: await serveFolder(join(web, 'web/game')) });
-const bench = await serveFolder(join(web, 'bench/web/page'));
+const pages = [{ name: 'anchor (bare page)', server: await serveApart(anchorDir), anchor: true }];
+if (beforeDir !== undefined) pages.push({ name: 'before (' + beforeDir + ')', server: await serveApart(beforeDir) });
+pages.push({ name: 'this build', server: await serveApart(join(web, 'web/game')) });
+const bench = await serveApart(join(web, 'bench/web/page'));
 const browser = await launch('chromium');
 
 // Watches the page from before its first byte is parsed: the first contentful paint, the first
@@ -129,7 +129,7 @@ async function visit(entry, paintOnly) {
   await page.setCacheEnabled(false);
   await page.setViewport({ width: 800, height: 640 });
   await page.evaluateOnNewDocument(watch);
-  const from = entry.server.requests.length;
+  const from = (await entry.server.requests()).length;
   const url = entry.server.origin + (entry.anchor && !paintOnly ? '/video.html' : '/');
   await page.goto(url, { waitUntil: 'load' });
   const result = {};
@@ -164,7 +164,7 @@ async function visit(entry, paintOnly) {
       // The figures are fetched with the first round: the whole first visit is counted there.
       await page.waitForFunction(() => !document.getElementById('Label2').hidden, { polling: 100, timeout: 30_000 });
       await page.waitForNetworkIdle({ idleTime: 300, timeout: 30_000 });
-      entry.firstVisit = entry.server.requests.slice(from);
+      entry.firstVisit = (await entry.server.requests()).slice(from);
     }
   }
   await context.close();

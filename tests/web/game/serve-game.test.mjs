@@ -1,13 +1,14 @@
 // The local server of scripts/play-web answers single byte ranges, as a browser asks them for a
 // <video>: 206 with Content-Range for a range in the file, 416 with the file's size for one that
 // lies past it, the whole file for no range or one it does not take, a range of the file's own
-// bytes where it would otherwise gzip. See issue 24.
+// bytes where it would otherwise gzip; a file it keeps gzipped is served as it is now. See issue 24.
 //   node serve-game.test.mjs
 import assert from 'node:assert/strict';
 import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { request } from 'node:http';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
+import { gunzipSync } from 'node:zlib';
 import { byteRange, serveFolder } from '../../../web/serve-game.mjs';
 
 // The header read alone, on a file of 1000 bytes (and an empty one).
@@ -87,6 +88,11 @@ try {
   assert.equal(scriptPart.status, 206);
   assert.equal(scriptPart.headers['content-encoding'], undefined);
   assert.equal(scriptPart.body.toString(), 'game');
+  // The gzipped copy is kept, but never past a change of the file (a rebuild while the page is served).
+  assert.ok(gunzipSync(gzipped.body).equals(script));
+  const rebuilt = Buffer.from('const game = "rebuilt";\n');
+  writeFileSync(join(folder, 'game.js'), rebuilt);
+  assert.ok(gunzipSync((await get('/game.js', { 'accept-encoding': 'gzip' })).body).equals(rebuilt), 'the file as it is now');
 
   // HEAD: the headers of the answer, no body.
   const head = await get('/intro.webm', { range: 'bytes=10-19' }, 'HEAD');
