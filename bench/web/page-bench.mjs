@@ -1,8 +1,9 @@
 // Measures the game's page in headless Chromium on the local server, and prints:
 //  - navigation -> start screen shown: when the start screen's text was first painted (the first
 //    largest-contentful-paint entry inside the start screen, beside the first contentful paint,
-//    and whether the start text was in the document by then), medians of fresh contexts, beside
-//    an anchor in the same run: a bare HTML page with the same text, no style, fonts or script;
+//    and whether the start text was in the document by then), medians of fresh contexts and of
+//    new tabs in the running browser, beside an anchor in the same run: a bare HTML page with the
+//    same text, no style, fonts or script;
 //  - start click -> first intro frame, with the real intro video (requestVideoFrameCallback: the
 //    time the first frame was handed to the compositor), beside an anchor: a bare page that plays
 //    the same intro.webm on a click; and SKIP (Escape) -> countdown shown;
@@ -122,9 +123,11 @@ const watch = () => {
 };
 
 // One fresh context: the start screen's paint, and, unless `paintOnly`, the intro's first frame
-// from the start click and the countdown from SKIP.
-async function visit(entry, paintOnly) {
-  const context = await browser.createBrowserContext();
+// from the start click and the countdown from SKIP. `inRunningBrowser`: a new tab of the browser's
+// own context instead, as a player opens a link in the browser already open (Chromium keeps a
+// renderer process ready there; a fresh context starts its own).
+async function visit(entry, paintOnly, inRunningBrowser = false) {
+  const context = inRunningBrowser ? browser.defaultBrowserContext() : await browser.createBrowserContext();
   const page = await context.newPage();
   await page.setCacheEnabled(false);
   await page.setViewport({ width: 800, height: 640 });
@@ -138,7 +141,7 @@ async function visit(entry, paintOnly) {
     Object.assign(result, await page.evaluate(() => window.brindovaWatch));
   }
   if (paintOnly) {
-    await context.close();
+    await (inRunningBrowser ? page.close() : context.close());
     return result;
   }
   // The page is ready once the window is made (the module has loaded) behind the start screen.
@@ -188,6 +191,12 @@ try {
     console.log(`${entry.name}: start text painted ${range(entry.painted)}; first contentful paint ${range(entry.fcp)}; `
       + `start text in the document at the first paint in ${runs - entry.late} of ${runs}`);
   }
+  console.log(`== The same in a running browser (${runs} new tabs of its own context each, cache off, interleaved)`);
+  for (const entry of pages) entry.paintedInRunningBrowser = [];
+  for (let run = 0; run < runs; ++run) {
+    for (const entry of pages) entry.paintedInRunningBrowser.push((await visit(entry, true, true)).startPainted);
+  }
+  for (const entry of pages) console.log(`${entry.name}: start text painted ${range(entry.paintedInRunningBrowser)}`);
 
   console.log(`== Start click -> first intro frame (the real intro.webm), SKIP (Escape) -> countdown shown (${runs} fresh contexts each)`);
   console.log(uptime());
