@@ -63,7 +63,7 @@ export function createMediaHost(options: MediaHostOptions = {}): PageMediaHost {
   });
 
   // The five sounds are fetched and decoded once the intro is under way: fetched beside its start,
-  // they held its first frame back by about 80 ms on a two-core machine, and the countdown, which
+  // they held its first frame back by about 75 ms on a two-core machine, and the countdown, which
   // first sounds, is seconds away. A sound asked for sooner (SKIP at once) is fetched when asked.
   intro.whenUnderWay(() => sounds.loadAll());
 
