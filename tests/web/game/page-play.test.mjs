@@ -6,7 +6,8 @@
 // focused with its code selected, holds a code that the native brindova-code decodes to the score
 // shown. Then the layout at scale 1 against the one table, the screenshots of each phase against
 // the committed ones, a fault of the game, a resize, and the shipped page itself: its start
-// screen, its real timers, its policy, and its messages without scripts or WebAssembly. See issue 24.
+// screen, its real timers and its policy (its messages without scripts or WebAssembly:
+// start-screen.test.mjs). See issue 24.
 //   node page-play.test.mjs BROWSER SEAM_DIR GAME_DIR CODE_TOOL SCREENSHOT_DIR
 // BRINDOVA_UPDATE_SCREENSHOTS=1 writes the screenshots instead of checking them.
 import assert from 'node:assert/strict';
@@ -375,23 +376,6 @@ async function checkShippedPage() {
   assert.deepEqual(second.problems, []);
   await first.page.close();
   await second.page.close();
-
-  // Without WebAssembly, and without scripts: a Russian message in place of the game.
-  const noWasm = await browser.newPage();
-  await noWasm.evaluateOnNewDocument(() => {
-    delete globalThis.WebAssembly;
-  });
-  await noWasm.goto(gameServer.origin + '/', { waitUntil: 'load' });
-  await noWasm.waitForFunction(() => !document.getElementById('page-message').hidden, { timeout: 30_000, polling: 50 });
-  assert.match(await noWasm.$eval('#page-message', (message) => message.textContent), /WebAssembly/);
-  await noWasm.close();
-  if (browserName === 'chromium') {
-    const noScript = await browser.newPage();
-    await noScript.setJavaScriptEnabled(false);
-    await noScript.goto(gameServer.origin + '/', { waitUntil: 'load' });
-    assert.match(await noScript.$eval('body', (body) => body.innerText), /Для игры нужен JavaScript/);
-    await noScript.close();
-  }
 }
 
 try {

@@ -24,11 +24,10 @@ export const soundFiles = ['start.mp3', 'heart.mp3', 'correct.mp3', 'incorrect.m
 
 /**
  * The players' level and the intro's limits as the module hands them to the page (mediaLevels(),
- * the desktop's layout/MediaLevels.h), from the web build's module: BRINDOVA_WEB_MODULE_DIR, or
- * build-web/web.
+ * the desktop's layout/MediaLevels.h), from the web build's module in `moduleDir` (default:
+ * BRINDOVA_WEB_MODULE_DIR, or build-web/web).
  */
-export async function mediaLevels() {
-  const moduleDir = process.env.BRINDOVA_WEB_MODULE_DIR || join(root, 'build-web/web');
+export async function mediaLevels(moduleDir = process.env.BRINDOVA_WEB_MODULE_DIR || join(root, 'build-web/web')) {
   const { loadBrindova } = createRequire(import.meta.url)(join(resolve(moduleDir), 'brindova-web.js'));
   return (await loadBrindova()).mediaLevels();
 }

@@ -6,12 +6,10 @@
 //   node levels.test.mjs MODULE_DIR
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
-import { createRequire } from 'node:module';
-import { join, resolve } from 'node:path';
-import { root } from './harness.mjs';
+import { join } from 'node:path';
+import { mediaLevels, root } from './harness.mjs';
 
-const { loadBrindova } = createRequire(import.meta.url)(join(resolve(process.argv[2]), 'brindova-web.js'));
-const levels = (await loadBrindova()).mediaLevels();
+const levels = await mediaLevels(process.argv[2]);
 
 const header = readFileSync(join(root, 'layout/include/layout/MediaLevels.h'), 'utf8');
 function numberIn(name) {
