@@ -78,8 +78,10 @@ async function firstPaintAndEarlyClick() {
   // again while it replaces the blank one it was opened on (that frame goes away under the question).
   const deadline = performance.now() + 30_000;
   for (;;) {
-    const parsed = await page.evaluate((origin) => location.origin === origin && document.getElementById('page-message') !== null
-      && document.fonts.status === 'loaded', held.origin).catch(() => false);
+    // (Not document.fonts.status: Firefox counts the fonts as loading until the document has
+    // loaded, which the held script keeps it from. The start screen needs no web font.)
+    const parsed = await page.evaluate((origin) => location.origin === origin && document.getElementById('page-message') !== null,
+      held.origin).catch(() => false);
     if (parsed) break;
     assert.ok(performance.now() < deadline, 'the page is parsed within 30 s');
     await new Promise((resolve) => setTimeout(resolve, 50));
