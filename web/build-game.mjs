@@ -1,6 +1,6 @@
-// Builds the game's page into a static folder a collector can put on any web server: index.html,
-// its style, its script (the page's TypeScript bundled by esbuild), the module brindova-web.js
-// with brindova-web.wasm, the fonts (cut to the characters the page shows, game/fonts/), the figure pictures at 1x and 2x, the sounds and the intro,
+// Builds the game's page into a static folder a collector can put on any web server: index.html
+// with its style inside it, its script (the page's TypeScript bundled by esbuild), the module
+// brindova-web.js with brindova-web.wasm, the fonts (cut to the characters the page shows, game/fonts/), the figure pictures at 1x and 2x, the sounds and the intro,
 // the manifest and the service worker that keeps them all for play offline; and a .tar.gz of the
 // folder. The page's TypeScript is type-checked first.
 //
@@ -10,7 +10,8 @@
 // index.html (the tests' seam), beside the same files.
 import * as esbuild from 'esbuild';
 import { execFileSync } from 'node:child_process';
-import { copyFileSync, mkdirSync, readdirSync, rmSync } from 'node:fs';
+import { createHash } from 'node:crypto';
+import { copyFileSync, mkdirSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
 import { basename, dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { writePageFonts } from './game/fonts/page-fonts.mjs';
@@ -50,9 +51,21 @@ await esbuild.build({
   logLevel: 'warning',
 });
 
-copyFileSync(join(here, 'game/index.html'), join(outDir, 'index.html'));
-if (html) copyFileSync(html, join(outDir, basename(html)));
-copyFileSync(join(here, 'game/game.css'), join(outDir, 'game.css'));
+// The style goes inside the page, so that the first paint need not wait for a second file (some
+// 20 ms in a fresh headless Chromium on the local server). The page's policy allows that one style
+// by its hash, and no other inline style.
+const style = readFileSync(join(here, 'game/game.css'), 'utf8');
+function writeWithStyleInside(page, out) {
+  const link = '<link rel="stylesheet" href="game.css">';
+  const policy = "style-src 'self'";
+  let text = readFileSync(page, 'utf8');
+  if (!text.includes(link) || !text.includes(policy)) throw new Error(`${page}: no style sheet link or no style-src 'self' to take it in`);
+  const hash = createHash('sha256').update(style).digest('base64');
+  text = text.replace(link, () => `<style>${style}</style>`).replace(policy, () => `${policy} 'sha256-${hash}'`);
+  writeFileSync(out, text);
+}
+writeWithStyleInside(join(here, 'game/index.html'), join(outDir, 'index.html'));
+if (html) writeWithStyleInside(html, join(outDir, basename(html)));
 copyFileSync(join(sourceDir, 'packaging/org.brindova.brindova.svg'), join(outDir, 'icon.svg'));
 for (const file of ['brindova-web.js', 'brindova-web.wasm']) copyFileSync(join(moduleDir, file), join(outDir, file));
 // The fonts carry the characters of the texts of the module and of the page's own files: the game's

@@ -75,7 +75,7 @@ function cpuSeconds(rootPid) {
 const anchorDir = mkdtempSync(join(tmpdir(), 'brindova-page-anchor-'));
 writeFileSync(join(anchorDir, 'index.html'), `<!doctype html>
 <html lang="ru"><head><meta charset="utf-8"><title>anchor</title></head>
-<body><div class="start-screen"><h1>Brindova</h1><p>Игра на память: запомните фигуры и ответьте на вопрос о них.</p>
+<body><div class="start-screen"><h1>Brindova</h1><p>Игра на память:<br> запомните фигуры и ответьте на вопрос о&nbsp;них.</p>
 <p>Нажмите сюда, коснитесь экрана или нажмите любую клавишу, чтобы начать.</p></div></body></html>
 `);
 writeFileSync(join(anchorDir, 'video.html'), `<!doctype html>
