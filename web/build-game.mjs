@@ -1,8 +1,9 @@
 // Builds the game's page into a static folder a collector can put on any web server: index.html
 // with its style inside it, its script (the page's TypeScript bundled by esbuild), the module
-// brindova-web.js with brindova-web.wasm, the fonts (cut to the characters the page shows, game/fonts/), the figure pictures at 1x and 2x, the sounds and the intro,
-// the manifest and the service worker that keeps them all for play offline; and a .tar.gz of the
-// folder. The page's TypeScript is type-checked first.
+// brindova-web.js with brindova-web.wasm, the fonts (cut to the characters the page shows,
+// game/fonts/), the figure pictures at 1x and 2x, the sounds and the intro, the manifest and the
+// service worker that keeps them all for play offline; and a .tar.gz of the folder. The page's
+// TypeScript is type-checked first.
 //
 //   node build-game.mjs MODULE_DIR SOURCE_DIR OUT_DIR [TARBALL] [--entry FILE.ts --html FILE.html]
 //
@@ -55,13 +56,13 @@ await esbuild.build({
 // 20 ms in a fresh headless Chromium on the local server). The page's policy allows that one style
 // by its hash, and no other inline style.
 const style = readFileSync(join(here, 'game/game.css'), 'utf8');
+const styleHash = createHash('sha256').update(style).digest('base64');
 function writeWithStyleInside(page, out) {
   const link = '<link rel="stylesheet" href="game.css">';
   const policy = "style-src 'self'";
   let text = readFileSync(page, 'utf8');
   if (!text.includes(link) || !text.includes(policy)) throw new Error(`${page}: no style sheet link or no style-src 'self' to take it in`);
-  const hash = createHash('sha256').update(style).digest('base64');
-  text = text.replace(link, () => `<style>${style}</style>`).replace(policy, () => `${policy} 'sha256-${hash}'`);
+  text = text.replace(link, () => `<style>${style}</style>`).replace(policy, () => `${policy} 'sha256-${styleHash}'`);
   writeFileSync(out, text);
 }
 writeWithStyleInside(join(here, 'game/index.html'), join(outDir, 'index.html'));
