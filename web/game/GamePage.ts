@@ -67,9 +67,11 @@ export class GamePage {
     };
     document.addEventListener('visibilitychange', catchUp);
     document.addEventListener('resume', catchUp);
+    // A click counts only where a pointer could have made it: one with no pointer (a screen
+    // reader's, a script's element.click()) on a control under a panel reaches nothing, as on the desktop.
     new Clicks(this.window.element, (target) => this.window.clickableAt(target), (control) => {
       const click = this.window.clickOf(control);
-      if (click !== null) this.click(click);
+      if (click !== null && this.window.reachable(control as HTMLElement)) this.click(click);
     });
     this.keyboard = new KeyboardPlay(brindova, this.window, (click) => this.click(click));
 

@@ -197,6 +197,19 @@ async function playWhole(mode) {
   assert.equal(row.status, 'unsigned', 'the page makes unsigned codes');
   assert.equal(String(row.score), end.captions.trueans, mode + ': the code carries the score shown');
   assert.ok(rounds >= 10 && answers >= rounds, `${mode}: ${rounds} rounds, ${answers} answers`);
+  // A click no pointer makes (a screen reader's, element.click()) on what lies under the result
+  // panel reaches nothing: the round stays where it came to rest beneath. See issue 33.
+  await page.evaluate(() => window.brindovaSeam.advance(5000));
+  const atRest = await seamState(page);
+  const clicksSoFar = () => page.evaluate(() => window.brindovaSeam.trace.filter((line) => / event click/.test(line)).length);
+  const clicked = await clicksSoFar();
+  await page.evaluate(() => {
+    for (const id of ['Command1', 'Label4', ...Array.from({ length: 16 }, (_, code) => `Image1(${code})`)]) document.getElementById(id).click();
+  });
+  await page.evaluate(() => window.brindovaSeam.advance(5000));
+  assert.equal(await clicksSoFar(), clicked, mode + ': a click under the result panel reached the game');
+  assert.deepEqual((await seamState(page)).shown, atRest.shown, mode + ': the game under the result panel changed');
+  assert.equal(await page.evaluate(() => window.brindovaSeam.page.window.caption('trueans')), end.captions.trueans);
   if (mode !== 'keyboard') assert.deepEqual(await page.evaluate(() => [...window.pointerKinds]), [touch ? 'touch' : 'mouse'], mode + ': the pointers');
   assert.deepEqual(faults, []);
   await page.close();
