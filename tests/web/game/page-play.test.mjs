@@ -210,6 +210,20 @@ async function playWhole(mode) {
   assert.equal(await clicksSoFar(), clicked, mode + ': a click under the result panel reached the game');
   assert.deepEqual((await seamState(page)).shown, atRest.shown, mode + ': the game under the result panel changed');
   assert.equal(await page.evaluate(() => window.brindovaSeam.page.window.caption('trueans')), end.captions.trueans);
+  // Everything under the panel is inert, so no key or screen reader reaches it either, and the
+  // accessibility tree holds the panel alone: its result box, not the clock or the score beneath.
+  const underThePanel = await page.evaluate(() => [...document.querySelectorAll('#Form1 [id]')]
+    .filter((element) => !element.closest('#Frame3') && !element.closest('[inert]')).map((element) => element.id));
+  assert.deepEqual(underThePanel, [], mode + ': not inert under the result panel');
+  if (browserName === 'chromium') {
+    const names = [];
+    const gather = (node) => {
+      if (node.name) names.push(node.name);
+      for (const child of node.children ?? []) gather(child);
+    };
+    gather(await page.accessibility.snapshot({ root: await page.$('#Form1'), interestingOnly: false }));
+    assert.deepEqual(names.filter((name) => name !== end.text1), ['Brindova', 'Код результата'], mode + ': the accessibility tree at the result');
+  }
   if (mode !== 'keyboard') assert.deepEqual(await page.evaluate(() => [...window.pointerKinds]), [touch ? 'touch' : 'mouse'], mode + ': the pointers');
   assert.deepEqual(faults, []);
   await page.close();
