@@ -68,7 +68,10 @@ async function main(): Promise<void> {
   const page = new GamePage({ brindova, parent: document.body, media, timerHost, secondsSinceMidnight });
   // Kept for play with no network from the next visit on, whether or not this one starts a game.
   registerOfflinePlayWhenIdle();
+  // Behind the start screen the window is inert, SKIP too: nothing reaches it before the start.
+  page.window.element.inert = true;
   await gesture;
+  page.window.element.inert = false;
   document.body.dataset.phase = 'playing';
   page.start();
 }

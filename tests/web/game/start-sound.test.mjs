@@ -56,6 +56,8 @@ async function open({ width = 800, height = 640 } = {}) {
   await page.goto(server.origin + '/', { waitUntil: 'load' });
   await page.bringToFront();
   await until(page, "document.querySelector('.start-screen') !== null && document.getElementById('Frame3') !== null", 'the start screen and the window');
+  // Behind the start screen the window is inert: no screen reader reaches SKIP there. See issue 33.
+  assert.equal(await look(page, "document.getElementById('Form1').inert"), true, 'the window behind the start screen');
   return { page, problems };
 }
 
@@ -91,6 +93,7 @@ try {
     const { page } = await open({ width, height });
     await page.keyboard.press('Escape');
     await started(page);
+    assert.equal(await look(page, "document.getElementById('Form1').inert"), false, 'the window once started');
     assert.deepEqual(await underTheNote(page), [], `${width}×${height}: the note covers a control in the intro`);
     await page.keyboard.press('Escape');
     await until(page, "document.getElementById('Frame3').hidden", 'the intro to be skipped');
