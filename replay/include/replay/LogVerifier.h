@@ -19,8 +19,11 @@ struct ReplayTolerances {
     // A tick may come this much before its due time on the log's clock. The page delivers a tick
     // only once its clock has reached the due time, so none is needed.
     double earlyTickMilliseconds = 0;
-    // The time of day may run this far from the log's clock between its first reading and any later one.
-    double timeOfDayDriftSeconds = 1.0;
+    // The time of day may run this far from the log's clock between its first reading and any
+    // later one. The page's two clocks (Date and performance.now()) keep within milliseconds of each
+    // other over a game; the tighter this is, the fewer times of day a forger may choose from to
+    // steer the game's draws.
+    double timeOfDayDriftSeconds = 0.5;
     // A time of day is read within its event's handler, this soon after the event's time.
     double timeOfDayReadWithinMilliseconds = 1000;
     // The two clocks (the server's and the page's) may disagree by this much over a game.
