@@ -1,5 +1,7 @@
 #include "replay/GameLogJson.h"
 
+#include "LogFormat.h"
+
 #include <nlohmann/json.hpp>
 
 #include <charconv>
@@ -12,9 +14,6 @@ namespace brindova::replay {
 namespace {
 
 using nlohmann::json;
-
-constexpr std::string_view formatName = "brindova-game-log";
-constexpr int formatVersion = 1;
 
 // A fault of the text, with its reason; caught within readGameLog, never thrown out of it.
 struct Unreadable {
@@ -30,51 +29,6 @@ struct Unreadable {
 [[noreturn]] void wrongShape(std::string detail)
 {
     refuse(RefusalReason::WrongShape, std::move(detail));
-}
-
-// Whether `text` is UTF-8 as RFC 3629 has it: no overlong forms, no surrogates, nothing past U+10FFFF.
-bool isUtf8(std::string_view text)
-{
-    std::size_t at = 0;
-    const std::size_t size = text.size();
-    while (at < size) {
-        const auto byte = static_cast<unsigned char>(text[at]);
-        if (byte < 0x80) {
-            ++at;
-            continue;
-        }
-        int following = 0;
-        unsigned char low = 0x80;
-        unsigned char high = 0xBF;
-        if (byte >= 0xC2 && byte <= 0xDF) {
-            following = 1;
-        } else if (byte >= 0xE0 && byte <= 0xEF) {
-            following = 2;
-            if (byte == 0xE0)
-                low = 0xA0;
-            else if (byte == 0xED)
-                high = 0x9F;
-        } else if (byte >= 0xF0 && byte <= 0xF4) {
-            following = 3;
-            if (byte == 0xF0)
-                low = 0x90;
-            else if (byte == 0xF4)
-                high = 0x8F;
-        } else {
-            return false;
-        }
-        if (size - at <= static_cast<std::size_t>(following))
-            return false;
-        for (int next = 1; next <= following; ++next) {
-            const auto continuation = static_cast<unsigned char>(text[at + static_cast<std::size_t>(next)]);
-            const unsigned char lowest = next == 1 ? low : 0x80;
-            const unsigned char highest = next == 1 ? high : 0xBF;
-            if (continuation < lowest || continuation > highest)
-                return false;
-        }
-        at += static_cast<std::size_t>(following) + 1;
-    }
-    return true;
 }
 
 const json& member(const json& object, const char* name)
@@ -158,11 +112,11 @@ GameLog logOf(const json& document, const LogLimits& limits)
     if (!document.is_object())
         wrongShape("the log is not an object");
     const json& format = member(document, "format");
-    if (!format.is_string() || format.get_ref<const std::string&>() != formatName)
-        wrongShape("the log's format is not " + std::string(formatName));
+    if (!format.is_string() || format.get_ref<const std::string&>() != logFormatName)
+        wrongShape("the log's format is not " + std::string(logFormatName));
     const json& version = member(document, "version");
-    if (!version.is_number_integer() || version.get<std::int64_t>() != formatVersion)
-        wrongShape("the log's version is not " + std::to_string(formatVersion));
+    if (!version.is_number_integer() || version.get<std::int64_t>() != logFormatVersion)
+        wrongShape("the log's version is not " + std::to_string(logFormatVersion));
 
     GameLog log;
     const json& seed = member(document, "seed");
@@ -212,37 +166,6 @@ GameLog logOf(const json& document, const LogLimits& limits)
 
 } // namespace
 
-std::string seedText(std::uint64_t seed)
-{
-    constexpr std::string_view digits = "0123456789abcdef";
-    std::string text(16, '0');
-    for (int place = 15; place >= 0; --place) {
-        text[static_cast<std::size_t>(place)] = digits[seed & 0xF];
-        seed >>= 4;
-    }
-    return text;
-}
-
-std::optional<std::uint64_t> seedFromText(std::string_view text)
-{
-    if (text.size() != 16)
-        return std::nullopt;
-    std::uint64_t seed = 0;
-    for (char digit : text) {
-        int value = 0;
-        if (digit >= '0' && digit <= '9')
-            value = digit - '0';
-        else if (digit >= 'a' && digit <= 'f')
-            value = digit - 'a' + 10;
-        else if (digit >= 'A' && digit <= 'F')
-            value = digit - 'A' + 10;
-        else
-            return std::nullopt;
-        seed = seed << 4 | static_cast<std::uint64_t>(value);
-    }
-    return seed;
-}
-
 LogReading readGameLog(std::string_view text, const LogLimits& limits)
 {
     LogReading reading;
@@ -282,28 +205,6 @@ LogReading readGameLog(std::string_view text, const LogLimits& limits)
         reading.detail = error.what();
     }
     return reading;
-}
-
-std::string gameLogJson(const GameLog& log)
-{
-    json events = json::array();
-    for (const LoggedEvent& event : log.events)
-        events.push_back(json::array({event.index, std::string(nameRow(event.event.kind).handler), event.event.index,
-                                      event.milliseconds}));
-    json readings = json::array();
-    for (const TimeOfDayReading& reading : log.timeOfDay)
-        readings.push_back(json::array({reading.eventIndex, reading.milliseconds, reading.secondsSinceMidnight}));
-    json hidden = json::array();
-    for (const HiddenStretch& stretch : log.hidden)
-        hidden.push_back(json::array({stretch.from, stretch.shownAgain ? json(*stretch.shownAgain) : json(nullptr)}));
-    json result = nullptr;
-    if (log.result)
-        result = json{{"text", log.result->text}, {"code", log.result->code}};
-    const json document{{"format", formatName},   {"version", formatVersion}, {"seed", seedText(log.seed)},
-                        {"events", events},       {"timeOfDay", readings},    {"hidden", hidden},
-                        {"result", result}};
-    // Invalid UTF-8 in a text (a coder's fault) is replaced, never thrown.
-    return document.dump(-1, ' ', false, json::error_handler_t::replace);
 }
 
 } // namespace brindova::replay

@@ -38,6 +38,21 @@ TEST(GameLogJson, AWellFormedLogReadsAsItsParts)
     EXPECT_EQ(readGameLog(gameLogJson(log)).log, log);
 }
 
+// Texts with quotes, escapes, control characters and Cyrillic, and times with long fractions,
+// come back exactly as they were written.
+TEST(GameLogJson, TheWrittenTextReadsBackAsTheSameLog)
+{
+    GameLog log;
+    log.seed = 0xfedc'ba98'7654'3210;
+    log.events = {{0, Event{EventKind::Load}, 0.1 + 0.2}, {1, Event{EventKind::Timer1Tick, 5}, 123456.789012345}};
+    log.timeOfDay = {{0, 0.30000000000000004, 86399.99951171875}};
+    log.hidden = {{1.5, 2.25}, {3, std::nullopt}};
+    log.result = ClaimedResult{"p: \"1\"\\ \n\t\x01 счёт", "J23DW-61TBR"};
+    const LogReading reading = readGameLog(gameLogJson(log));
+    ASSERT_TRUE(reading) << reading.detail;
+    EXPECT_EQ(*reading.log, log);
+}
+
 TEST(GameLogJson, SeedsKeepAllSixtyFourBits)
 {
     for (std::uint64_t seed : {0ULL, 1ULL, 0x8000'0000'0000'0001ULL, 0xffff'ffff'ffff'ffffULL}) {
