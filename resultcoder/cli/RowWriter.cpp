@@ -8,6 +8,13 @@ namespace {
 
 constexpr std::size_t bufferSize = 1 << 16;
 
+std::string numberOrNull(bool present, long value, bool json)
+{
+    return present ? std::to_string(value) : (json ? "null" : "");
+}
+
+} // namespace
+
 std::string csvCell(std::string text)
 {
     if (!text.empty() && std::string_view("=+-@\t\r").find(text.front()) != std::string_view::npos)
@@ -35,13 +42,6 @@ std::string jsonString(const std::string& text)
     return quoted + '"';
 }
 
-std::string numberOrNull(bool present, long value, bool json)
-{
-    return present ? std::to_string(value) : (json ? "null" : "");
-}
-
-} // namespace
-
 std::string isoDate(const std::optional<std::chrono::year_month_day>& date)
 {
     if (!date)
@@ -55,7 +55,7 @@ std::string isoDate(const std::optional<std::chrono::year_month_day>& date)
 RowWriter::RowWriter(std::FILE* out, Format format) : m_out(out), m_format(format)
 {
     m_buffer.reserve(bufferSize + 4096);
-    m_buffer += format == Format::Csv ? "line,code,status,score,round,date (UTC),duplicate-of,text,reason\n" : "[";
+    m_buffer += format == Format::Csv ? std::string(codeColumns) + '\n' : std::string("[");
 }
 
 RowWriter::~RowWriter()
@@ -63,11 +63,11 @@ RowWriter::~RowWriter()
     finish();
 }
 
-void RowWriter::write(const BatchRow& row)
+void appendCells(std::string& out, const BatchRow& row, RowWriter::Format format)
 {
     const Decoded& decoded = row.decoded;
     const bool hasResult = decoded.result.has_value();
-    const bool json = m_format == Format::Json;
+    const bool json = format == RowWriter::Format::Json;
     const std::string score = numberOrNull(hasResult, hasResult ? decoded.result->score : 0, json);
     const std::string round = numberOrNull(hasResult, hasResult ? decoded.result->round : 0, json);
     const std::string duplicateOf =
@@ -76,15 +76,36 @@ void RowWriter::write(const BatchRow& row)
     const std::string text = decoded.status == Status::Valid && !hasResult ? displayText(decoded.text) : "";
     const std::string date = isoDate(decoded.date);
     if (json) {
-        m_buffer += m_firstRow ? "\n" : ",\n";
-        m_buffer += "{\"line\":" + std::to_string(row.line) + ",\"code\":" + jsonString(displayText(row.given))
-                  + ",\"status\":\"" + verdictName(row.verdict) + "\",\"score\":" + score + ",\"round\":" + round
-                  + ",\"date_utc\":" + (date.empty() ? "null" : jsonString(date)) + ",\"duplicate_of\":" + duplicateOf
-                  + ",\"text\":" + jsonString(text) + ",\"reason\":" + jsonString(displayText(decoded.reason)) + "}";
+        out += "\"line\":" + std::to_string(row.line) + ",\"code\":" + jsonString(displayText(row.given))
+             + ",\"status\":\"" + verdictName(row.verdict) + "\",\"score\":" + score + ",\"round\":" + round
+             + ",\"date_utc\":" + (date.empty() ? "null" : jsonString(date)) + ",\"duplicate_of\":" + duplicateOf
+             + ",\"text\":" + jsonString(text) + ",\"reason\":" + jsonString(displayText(decoded.reason));
     } else {
-        m_buffer += std::to_string(row.line) + ',' + csvCell(displayText(row.given)) + ',' + verdictName(row.verdict) + ','
-                  + score + ',' + round + ',' + date + ',' + duplicateOf + ',' + csvCell(text) + ','
-                  + csvCell(displayText(decoded.reason)) + '\n';
+        out += std::to_string(row.line) + ',' + csvCell(displayText(row.given)) + ',' + verdictName(row.verdict) + ','
+             + score + ',' + round + ',' + date + ',' + duplicateOf + ',' + csvCell(text) + ','
+             + csvCell(displayText(decoded.reason));
+    }
+}
+
+void appendCellsWithoutCode(std::string& out, std::size_t line, RowWriter::Format format)
+{
+    if (format == RowWriter::Format::Json)
+        out += "\"line\":" + std::to_string(line)
+             + ",\"code\":null,\"status\":null,\"score\":null,\"round\":null,\"date_utc\":null,"
+               "\"duplicate_of\":null,\"text\":null,\"reason\":null";
+    else
+        out += std::to_string(line) + ",,,,,,,,";
+}
+
+void RowWriter::write(const BatchRow& row)
+{
+    if (m_format == Format::Json) {
+        m_buffer += m_firstRow ? "\n{" : ",\n{";
+        appendCells(m_buffer, row, m_format);
+        m_buffer += '}';
+    } else {
+        appendCells(m_buffer, row, m_format);
+        m_buffer += '\n';
     }
     m_firstRow = false;
     flushIfFull();
