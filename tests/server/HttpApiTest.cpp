@@ -2,6 +2,10 @@
 #include "ServerFixture.h"
 #include "testsupport/Eventually.h"
 
+#include "server/ReplayJudge.h"
+
+#include "replay/GameLogJson.h"
+#include "replay/HeadlessPlayer.h"
 #include "resultcoder/Decoding.h"
 
 #include <gtest/gtest.h>
@@ -257,6 +261,51 @@ TEST(HttpApiTest, HostileRequestsAreRefusedWhileAPlayerIsStillServed)
     // And after all that, the player's log goes in.
     EXPECT_EQ(bodyOf(server.post("/api/results", {{"session", session}, {"log", {{"claim", "p: 2 3"}}}}))["verdict"],
               "verified");
+}
+
+// The server's own judge on logs a page could send: a genuine game is verified and signed, an
+// altered one is stored as refused with the replay's reason (the replay's own table of forgeries
+// lies with the replay's tests).
+TEST(HttpApiTest, TheReplayVerifiesAGenuineGameAndStoresAForgedOneAsRefused)
+{
+    const ReplayJudge judge;
+    ServerFixture server(&judge);
+    const auto links = server.study("open", 1, 0);
+    const replay::GameLog sample = replay::playHeadlessGame(1, 1);
+    server.sessionAgeMs = static_cast<std::int64_t>(sample.lengthMilliseconds()) + 2000;
+
+    struct Case {
+        const char* what;
+        std::function<void(replay::GameLog&)> alter;
+        const char* verdict;
+        const char* reason;
+    };
+    const std::vector<Case> cases = {
+        {"a genuine game", [](replay::GameLog&) {}, "verified", ""},
+        {"a claimed score", [](replay::GameLog& log) { log.result->text = "p: 99 99"; }, "refused", "result-differs"},
+        {"another session's log", [](replay::GameLog& log) { log = replay::playHeadlessGame(log.seed + 1, 1); },
+         "refused", "other-session"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const json opened = bodyOf(server.openSession(links[0]));
+        const std::uint64_t seed = std::stoull(opened["seed"].get<std::string>());
+        replay::GameLog log = replay::playHeadlessGame(seed, 1);
+        c.alter(log);
+        const json answer = bodyOf(server.post(
+            "/api/results", {{"session", opened["session"]}, {"log", json::parse(replay::gameLogJson(log))}}));
+        EXPECT_EQ(answer["verdict"], c.verdict);
+        EXPECT_EQ(answer.value("reason", ""), c.reason);
+        const auto stored = server.store.findResult(opened["session"]);
+        ASSERT_TRUE(stored);
+        EXPECT_EQ(stored->verdict, c.verdict);
+        EXPECT_EQ(stored->reason, c.reason);
+        if (std::string(c.verdict) == "verified") {
+            const resultcoder::Decoded decoded = resultcoder::decode(answer["code"].get<std::string>(), server.key);
+            EXPECT_EQ(decoded.status, resultcoder::Status::Valid);
+            EXPECT_EQ(decoded.text, log.result->text);
+        }
+    }
 }
 
 } // namespace
