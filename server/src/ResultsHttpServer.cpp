@@ -305,9 +305,10 @@ struct ResultsHttpServer::Routes {
                 html(r, 200, pages::study(*summary, rows, more));
             });
         });
-        for (const auto& [path, format] : {std::pair{"/collector/export.csv", StudyExport::Format::Csv},
-                                           std::pair{"/collector/export.json", StudyExport::Format::Json}}) {
-            http.Get(path, [this, format](const httplib::Request& request, httplib::Response& response) {
+        for (const auto& download : {std::pair{"/collector/export.csv", StudyExport::Format::Csv},
+                                     std::pair{"/collector/export.json", StudyExport::Format::Json}}) {
+            const StudyExport::Format format = download.second;
+            http.Get(download.first, [this, format](const httplib::Request& request, httplib::Response& response) {
                 guarded(request, response, [this, format](const httplib::Request& q, httplib::Response& r) {
                     if (!desk.loggedIn(cookieOf(q)))
                         return html(r, 403, pages::login(false));
