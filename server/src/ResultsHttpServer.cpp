@@ -1,6 +1,7 @@
 #include "server/ResultsHttpServer.h"
 
 #include "CollectorPages.h"
+#include "SubmissionBody.h"
 #include "server/StudyExport.h"
 
 #include <httplib.h>
@@ -383,17 +384,19 @@ struct ResultsHttpServer::Routes {
 
     void acceptLog(const httplib::Request& request, httplib::Response& response)
     {
-        std::optional<json> body = objectBody(request);
-        if (!body)
+        const std::optional<SubmissionBody> parts = splitSubmission(request.body, deepestJson);
+        if (!parts)
+            return answer(response, 400, {{"error", "bad-request"}});
+        const json body = json::parse(parts->rest, nullptr, false);
+        if (body.is_discarded() || !body.is_object())
             return answer(response, 400, {{"error", "bad-request"}});
         LogAcceptor::Submission submission;
-        submission.sessionId = shortText(*body, "session");
-        const auto log = body->find("log");
-        if (submission.sessionId.empty() || log == body->end() || !log->is_object())
+        submission.sessionId = shortText(body, "session");
+        if (submission.sessionId.empty())
             return answer(response, 400, {{"error", "bad-request"}});
-        submission.log = log->dump();
-        if (const auto offset = body->find("offsetMinutes");
-            offset != body->end() && offset->is_number_integer() && offset->get<long long>() >= -16 * 60
+        submission.log = std::string(parts->log);
+        if (const auto offset = body.find("offsetMinutes");
+            offset != body.end() && offset->is_number_integer() && offset->get<long long>() >= -16 * 60
             && offset->get<long long>() <= 16 * 60)
             submission.offsetMinutes = offset->get<int>();
         const LogAcceptor::Answer accepted = acceptor.accept(submission);
