@@ -360,4 +360,17 @@ Verdict verifyLog(const GameLog& log, std::uint64_t sessionSeed, const SessionTi
     }
 }
 
+Verdict verifyLogText(std::string_view json, std::uint64_t sessionSeed, const SessionTiming& timing, const LogLimits& limits,
+                      const ReplayTolerances& tolerances)
+{
+    const LogReading reading = readGameLog(json, limits);
+    if (!reading) {
+        Verdict verdict;
+        verdict.refusal = reading.reason;
+        verdict.detail = reading.detail;
+        return verdict;
+    }
+    return verifyLog(*reading.log, sessionSeed, timing, tolerances);
+}
+
 } // namespace brindova::replay

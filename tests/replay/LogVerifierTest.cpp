@@ -98,6 +98,10 @@ TEST(GenuineLogs, TheLogsJsonReadsBackAsTheSameLogAndVerifies)
     ASSERT_TRUE(reading) << reading.detail;
     EXPECT_EQ(*reading.log, genuineLog());
     EXPECT_TRUE(verifyLog(*reading.log, sessionSeed, timingOf(*reading.log)).verified());
+    EXPECT_TRUE(verifyLogText(gameLogJson(genuineLog()), sessionSeed, timingOf(genuineLog())).verified());
+    const Verdict unread = verifyLogText("{\"format\":", sessionSeed, timingOf(genuineLog()));
+    ASSERT_FALSE(unread.verified());
+    EXPECT_EQ(refusalName(*unread.refusal), "not-json");
 }
 
 struct Forgery {
