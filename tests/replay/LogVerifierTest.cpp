@@ -278,6 +278,17 @@ TEST(FlaggedLogs, AHumanCouldStillHaveMadeThemSoTheyAreVerifiedAndFlagged)
         EXPECT_TRUE(verdict.verified()) << verdict.detail;
         EXPECT_EQ(verdict.flags, std::vector<Flag>{Flag::TabHidden});
     }
+    {
+        // The page kept its log to send it when the network came back, and was closed meanwhile.
+        SCOPED_TRACE("a page hidden only after game over, and a log that arrives hours later");
+        GameLog log = genuine;
+        log.hidden.push_back({log.events.back().milliseconds + 1'000, std::nullopt});
+        SessionTiming timing = timingOf(log);
+        timing.arrivedAt += 3 * 3600 * 1000;
+        const Verdict verdict = verifyLog(log, sessionSeed, timing);
+        EXPECT_TRUE(verdict.verified()) << verdict.detail;
+        EXPECT_TRUE(verdict.flags.empty());
+    }
 }
 
 TEST(RefusalNames, EveryReasonAndFlagHasItsOwnNameThatReadsBack)
