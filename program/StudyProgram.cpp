@@ -94,7 +94,7 @@ int playGameInStudy(const GameParts& parts, const StudyLink& link, ResultsServer
     const auto elapsedMs = [&clock] { return static_cast<double>(clock.nsecsElapsed()) / 1e6; };
     replay::GameRecorder recorder(opening.seed, parts.timeOfDay, parts.resultCoders, elapsedMs);
     MixingRandomSource randomSource(opening.seed);
-    StudyGame study(recorder, server, pending, link.origin, opening.session, elapsedMs);
+    StudyGame study(recorder, server, pending, link.origin, opening.session);
     WindowWatch watch(study);
     const GameParts studyParts{parts.timers,
                                parts.media,

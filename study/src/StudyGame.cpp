@@ -17,9 +17,9 @@ int localOffsetMinutes()
 }
 
 StudyGame::StudyGame(replay::GameRecorder& recorder, ResultsServerClient& server, PendingResults& pending, QUrl origin,
-                     QString session, std::function<double()> elapsedMs)
+                     QString session)
     : m_recorder(recorder), m_server(server), m_pending(pending), m_origin(std::move(origin)),
-      m_session(std::move(session)), m_elapsedMs(std::move(elapsedMs))
+      m_session(std::move(session))
 {
 }
 

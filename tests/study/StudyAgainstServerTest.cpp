@@ -1,6 +1,7 @@
 // The game in a study against a real results server on loopback: whole games played by the
 // scripted program (study_scripted_game) at a human pace in real time, since the server refuses
 // a game whose log is longer than the time its session has been open.
+#include "study/PendingResults.h"
 #include "testsupport/ScratchFolder.h"
 
 #include <QCoreApplication>
@@ -139,7 +140,8 @@ QJsonObject rowOf(const QJsonArray& rows, const QString& code)
 // Two whole games at once, each with a server of its own. The first finds its server at the end:
 // its result box shows the server's signed code, which the export holds as verified. The second's
 // server is gone by its end: the box keeps the game's own code and the log is kept; the next start,
-// with the server back, sends it, and the start after that has nothing left to send.
+// with the server back, sends it, and the start after that has nothing left to send. A single-run
+// link used is refused with the server's message.
 TEST(StudyAgainstServer, SignedCodeAtTheEndOrTheLogSentOnceAtTheNextStart)
 {
     ResultsServer reached(1);
@@ -169,10 +171,14 @@ TEST(StudyAgainstServer, SignedCodeAtTheEndOrTheLogSentOnceAtTheNextStart)
     ASSERT_TRUE(resultB.startsWith("kept ")) << gameB.output().toStdString() << gameB.errors().toStdString();
     EXPECT_EQ(QDir(keptB).entryList(QDir::Files).size(), 1);
 
+    // Beside it, a result of a session the server does not know (its study deleted meanwhile):
+    // answered, it is dropped, not sent at every start for ever.
+    PendingResults(keptB).keep({"unknown-session", QUrl(QStringLiteral("http://127.0.0.1:%1").arg(portB)),
+                                R"({"session":"unknown-session","log":{},"offsetMinutes":0})"});
     refused.start(portB);
     ScriptedRun secondStart({"send", keptB});
     ASSERT_TRUE(waitFor([&] { return secondStart.finished(); }, 60s));
-    EXPECT_TRUE(secondStart.said("sent 1, kept 0")) << secondStart.output().toStdString() << secondStart.errors().toStdString();
+    EXPECT_TRUE(secondStart.said("sent 2, kept 0")) << secondStart.output().toStdString() << secondStart.errors().toStdString();
     const QJsonArray rowsB = refused.exported();
     ASSERT_EQ(rowsB.size(), 1);
     EXPECT_EQ(rowsB[0].toObject().value("verdict").toString(), "verified") << QJsonDocument(rowsB[0].toObject()).toJson().toStdString();

@@ -7,7 +7,8 @@
 //                           in the result box, and closes the window
 //   send PENDING_DIR        a later start: sends the results kept, and when every answer is in
 //                           prints "sent N, kept M": how many it sent, how many are still kept
-// A message box (a link refused) is printed as "message: <text>" and answered.
+// A message box (a link refused) is printed as "message: <text>" and answered. With
+// BRINDOVA_STUDY_SCREENSHOT=FILE.png the window at the result is saved there.
 #include "core/MixingRandomSource.h"
 #include "core/ResultCoder.h"
 #include "program/ResultCoding.h"
@@ -26,6 +27,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPixmap>
 #include <QRandomGenerator>
 #include <QTest>
 #include <QTimer>
@@ -66,6 +68,9 @@ void playByScript(Form1& form, const StudyGame& study)
             player->stop();
             std::cout << "result " << (state == StudyGame::State::Acknowledged ? "acknowledged " : "kept ")
                       << static_cast<QLineEdit*>(text1)->text().toStdString() << std::endl;
+            // For a look at the result as the player sees it.
+            if (const QString picture = qEnvironmentVariable("BRINDOVA_STUDY_SCREENSHOT"); !picture.isEmpty())
+                form.grab().save(picture);
             form.close();
         } else if (auto* skip = shown("Label4")) {
             QTest::mouseClick(skip, Qt::LeftButton);

@@ -24,9 +24,9 @@ class StudyGame : public QObject {
 public:
     using ShowCode = std::function<void(const std::string& code)>;
 
-    // `recorder` was made with the session's seed; `elapsedMs` is the clock the recorder reads.
+    // `recorder` was made with the session's seed.
     StudyGame(replay::GameRecorder& recorder, ResultsServerClient& server, PendingResults& pending, QUrl origin,
-              QString session, std::function<double()> elapsedMs);
+              QString session);
     ~StudyGame() override;
 
     // Delivers `event` to `game` through the recorder; notices game over.
@@ -51,7 +51,6 @@ private:
     PendingResults& m_pending;
     QUrl m_origin;
     QString m_session;
-    std::function<double()> m_elapsedMs;
     ShowCode m_showCode;
     State m_state = State::Playing;
 };
