@@ -8,7 +8,7 @@
 //   send PENDING_DIR        a later start: sends the results kept, and when every answer is in
 //                           prints "sent N, kept M": how many it sent, how many are still kept
 // A message box (a link refused) is printed as "message: <text>" and answered. With
-// BRINDOVA_STUDY_SCREENSHOT=FILE.png the window at the result is saved there.
+// BRINDOVA_STUDY_SCREENSHOTS=DIR the window at the result is saved as DIR/result-<outcome>.png.
 #include "core/MixingRandomSource.h"
 #include "core/ResultCoder.h"
 #include "program/ResultCoding.h"
@@ -66,11 +66,12 @@ void playByScript(Form1& form, const StudyGame& study)
             if (state != StudyGame::State::Acknowledged && state != StudyGame::State::KeptForLater)
                 return;
             player->stop();
-            std::cout << "result " << (state == StudyGame::State::Acknowledged ? "acknowledged " : "kept ")
-                      << static_cast<QLineEdit*>(text1)->text().toStdString() << std::endl;
+            const QString outcome = state == StudyGame::State::Acknowledged ? "acknowledged" : "kept";
+            std::cout << "result " << outcome.toStdString() << ' ' << static_cast<QLineEdit*>(text1)->text().toStdString()
+                      << std::endl;
             // For a look at the result as the player sees it.
-            if (const QString picture = qEnvironmentVariable("BRINDOVA_STUDY_SCREENSHOT"); !picture.isEmpty())
-                form.grab().save(picture);
+            if (const QString folder = qEnvironmentVariable("BRINDOVA_STUDY_SCREENSHOTS"); !folder.isEmpty())
+                form.grab().save(folder + "/result-" + outcome + ".png");
             form.close();
         } else if (auto* skip = shown("Label4")) {
             QTest::mouseClick(skip, Qt::LeftButton);
