@@ -43,7 +43,9 @@ void tellWhyNoGame(const QString& message)
 {
     std::fprintf(stderr, "brindova: %s\n", message.toUtf8().constData());
     std::fflush(stderr);
-    QMessageBox box(QMessageBox::Information, QStringLiteral("Brindova"), message, QMessageBox::Ok);
+    QMessageBox box(QMessageBox::Information, QStringLiteral("Brindova"), message.left(500), QMessageBox::Ok);
+    // The words may be the server's: shown as text, never as markup that could load or link.
+    box.setTextFormat(Qt::PlainText);
     box.setEscapeButton(QMessageBox::Ok);
     box.exec();
 }
