@@ -46,15 +46,11 @@ void StudyGame::gameOver()
 {
     // Kept before it is sent: if the program ends while the answer is on its way, the next
     // start sends it again, and the server answers a session's result once.
-    m_pending.keep({m_session, m_origin, submission()});
-    send();
-}
-
-void StudyGame::send()
-{
+    const QByteArray body = submission();
+    m_pending.keep({m_session, m_origin, body});
     m_state = State::Sending;
     // The answer may come after this game has gone, as the program ends.
-    m_server.submit(m_origin, submission(), [self = QPointer<StudyGame>(this)](const ResultsServerClient::Submitted& submitted) {
+    m_server.submit(m_origin, body, [self = QPointer<StudyGame>(this)](const ResultsServerClient::Submitted& submitted) {
         if (self)
             self->answered(submitted);
     });
@@ -62,17 +58,14 @@ void StudyGame::send()
 
 void StudyGame::answered(const ResultsServerClient::Submitted& submitted)
 {
-    {
-        using Outcome = ResultsServerClient::Submitted::Outcome;
-        if (submitted.outcome == Outcome::NotNow) {
-            m_state = State::KeptForLater;
-            return;
-        }
-        m_pending.forget(m_session);
-        m_state = State::Acknowledged;
-        if (!submitted.code.isEmpty() && m_showCode)
-            m_showCode(submitted.code.toStdString());
+    if (submitted.outcome == ResultsServerClient::Submitted::Outcome::NotNow) {
+        m_state = State::KeptForLater;
+        return;
     }
+    m_pending.forget(m_session);
+    m_state = State::Acknowledged;
+    if (!submitted.code.isEmpty() && m_showCode)
+        m_showCode(submitted.code.toStdString());
 }
 
 void StudyGame::windowHidden(bool hidden)

@@ -42,7 +42,6 @@ public:
 
 private:
     void gameOver();
-    void send();
     void answered(const ResultsServerClient::Submitted& submitted);
     QByteArray submission() const;
 
