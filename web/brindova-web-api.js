@@ -114,12 +114,23 @@
     const hostMethods = ['setVisible', 'caption', 'setCaption', 'setText', 'copyPicture', 'setInterval',
       'openAndPlay', 'stop', 'setFileName', 'setRepeatCount', 'secondsSinceMidnight'];
 
+    // A session's seed, as the results server gives it: 16 hex digits; '' for none.
+    function seedOf(options) {
+      const seed = options && options.seed;
+      if (seed === undefined || seed === null) return '';
+      if (typeof seed !== 'string' || !/^[0-9a-fA-F]{16}$/.test(seed)) throw new BrindovaError('the seed must be a string of 16 hex digits');
+      return seed;
+    }
+
     function createGame(host, options) {
       for (const name of hostMethods)
         if (typeof host[name] !== 'function') throw new BrindovaError('the host has no method ' + name);
       const keyHex = keyOf(options);
       if (keyHex !== '') coder.checkKey(keyHex);
+      const seed = seedOf(options);
       const guardedHost = {};
+      // The clock the game's log is kept on, when the host has one: the one its timers run on.
+      if (typeof host.now === 'function') guardedHost.now = () => host.now();
       for (const name of hostMethods) {
         guardedHost[name] = function (...args) {
           try {
@@ -130,11 +141,15 @@
           }
         };
       }
-      let game = new module.PageGame(guardedHost, keyHex);
+      let game = new module.PageGame(guardedHost, keyHex, seed);
       return {
         deliver(event, index) {
           if (game === null) throw new BrindovaError('the game has been disposed of');
           return unwrap(game.deliver(text(event, 'the event'), index === undefined ? 0 : index));
+        },
+        logJson() {
+          if (game === null) throw new BrindovaError('the game has been disposed of');
+          return unwrap(game.logJson());
         },
         dispose() {
           if (game !== null) game.delete();

@@ -6,6 +6,8 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <system_error>
 
 namespace brindova::replay {
@@ -28,9 +30,15 @@ public:
     {
         if (!std::isfinite(value))
             return raw("null");
+        // The fewest significant digits that read back exactly (std::to_chars of a double is not in
+        // the WebAssembly build's library); 17 always do.
         char digits[32];
-        const std::to_chars_result written = std::to_chars(digits, digits + sizeof digits, value);
-        m_out.append(digits, written.ptr);
+        for (int precision = 15; precision <= 17; ++precision) {
+            std::snprintf(digits, sizeof digits, "%.*g", precision, value);
+            if (std::strtod(digits, nullptr) == value)
+                break;
+        }
+        m_out += digits;
         return *this;
     }
 
