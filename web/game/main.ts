@@ -5,6 +5,7 @@ import { GamePage } from './GamePage';
 import { createMediaHost } from './mediaHostFactory';
 import { registerOfflinePlay } from './offline/registerOfflinePlay';
 import { StartScreen } from './StartScreen';
+import { StudyMode } from './study/StudyMode';
 import { PageTimerHost } from './TimerBank';
 import { atNextGesture, userActivated } from './UserActivation';
 
@@ -46,6 +47,9 @@ async function main(): Promise<void> {
     say('Этот браузер не может запустить игру: ей нужен WebAssembly. Откройте страницу в современном браузере (Chrome, Firefox, Safari или Edge).');
     return;
   }
+  // At a study link the start screen is the confirmation: only the start opens a session.
+  const study = StudyMode.at(window);
+  void study?.confirmOn(startScreen.element);
   // The player's gesture unlocks the sound at once and starts the game as soon as the module is there.
   const media = createMediaHost();
   document.body.dataset.phase = 'start';
@@ -65,10 +69,20 @@ async function main(): Promise<void> {
     return;
   }
   const timerHost = new PageTimerHost();
-  const page = new GamePage({ brindova, parent: document.body, media, timerHost, secondsSinceMidnight });
+  const makePage = (seed?: string) =>
+    new GamePage({ brindova, parent: document.body, media, timerHost, secondsSinceMidnight, seed, observer: study?.observer });
+  // A study's game waits for its session's seed; the static page's is made while the player reads.
+  const staticPage = study === null ? makePage() : null;
   await gesture;
+  let page = staticPage;
+  if (study !== null) {
+    const session = await study.openSession(say);
+    if (session === null) return;
+    page = makePage(session.seedHex);
+    study.follow(page);
+  }
   document.body.dataset.phase = 'playing';
-  page.start();
+  page!.start();
   // Kept for play with no network from the next visit on.
   void registerOfflinePlay();
 }
