@@ -327,32 +327,71 @@ std::optional<ResultRecord> SqliteStore::findResult(const std::string& sessionId
 
 ResultRecord SqliteStore::storeResultOnce(const ResultRecord& result)
 {
-    std::lock_guard lock(m_writing);
-    Connection& db = *m_connection;
-    Transaction transaction(db);
-    {
-        auto stored = db.use("SELECT " RESULT_COLUMNS " FROM results r WHERE r.session_id = ?");
-        if (stored.bind(result.sessionId).step())
-            return readResult(stored, 0);
+    PendingResult mine{&result, {}, nullptr, false};
+    std::unique_lock lock(m_pendingLock);
+    m_pending.push_back(&mine);
+    // The first caller to find no commit under way commits everything waiting, its own among it;
+    // the others wait for the commit that carries theirs.
+    while (!mine.done) {
+        if (m_committing) {
+            m_groupDone.wait(lock);
+            continue;
+        }
+        m_committing = true;
+        std::vector<PendingResult*> group;
+        group.swap(m_pending);
+        lock.unlock();
+        commitGroup(group);
+        lock.lock();
+        for (PendingResult* pending : group)
+            pending->done = true;
+        m_committing = false;
+        m_groupDone.notify_all();
     }
-    db.use("INSERT INTO results(session_id, study_id, received_at_ms, offset_minutes, verdict, reason, flags,"
-           " result_text, code, log) "
-           "SELECT se.id, l.study_id, ?, ?, ?, ?, ?, ?, ?, ? FROM sessions se JOIN links l ON l.id = se.link_id "
-           "WHERE se.id = ?")
-        .bind(result.receivedAtMs)
-        .bind(result.offsetMinutes)
-        .bind(result.verdict)
-        .bind(result.reason)
-        .bind(joined(result.flags))
-        .bind(result.resultText)
-        .bind(result.code)
-        .bind(result.log)
-        .bind(result.sessionId)
-        .run();
-    if (sqlite3_changes(db.handle()) != 1)
-        throw StoreError("no session " + result.sessionId + " to store a result for");
-    transaction.commit();
-    return result;
+    if (mine.fault)
+        std::rethrow_exception(mine.fault);
+    return std::move(mine.stored);
+}
+
+void SqliteStore::commitGroup(const std::vector<PendingResult*>& group)
+{
+    try {
+        std::lock_guard lock(m_writing);
+        Connection& db = *m_connection;
+        Transaction transaction(db);
+        for (PendingResult* pending : group) {
+            const ResultRecord& result = *pending->result;
+            // The session's result stored before, or by an earlier one of this group.
+            auto stored = db.use("SELECT " RESULT_COLUMNS " FROM results r WHERE r.session_id = ?");
+            if (stored.bind(result.sessionId).step()) {
+                pending->stored = readResult(stored, 0);
+                continue;
+            }
+            db.use("INSERT INTO results(session_id, study_id, received_at_ms, offset_minutes, verdict, reason, flags,"
+                   " result_text, code, log) "
+                   "SELECT se.id, l.study_id, ?, ?, ?, ?, ?, ?, ?, ? FROM sessions se JOIN links l ON l.id = se.link_id "
+                   "WHERE se.id = ?")
+                .bind(result.receivedAtMs)
+                .bind(result.offsetMinutes)
+                .bind(result.verdict)
+                .bind(result.reason)
+                .bind(joined(result.flags))
+                .bind(result.resultText)
+                .bind(result.code)
+                .bind(result.log)
+                .bind(result.sessionId)
+                .run();
+            if (sqlite3_changes(db.handle()) == 1)
+                pending->stored = result;
+            else
+                pending->fault = std::make_exception_ptr(StoreError("no session " + result.sessionId + " to store a result for"));
+        }
+        transaction.commit();
+    } catch (...) {
+        // Nothing of the group was written: each caller is told, and may try again.
+        for (PendingResult* pending : group)
+            pending->fault = std::current_exception();
+    }
 }
 
 bool SqliteStore::exportStudy(const std::string& name, const std::function<bool(const ExportRow&)>& sink)
