@@ -334,6 +334,13 @@ public:
         }
     }
 
+    // The page was hidden or shown again (brindova-web-api.js listens for it): a hidden stretch of the log.
+    void noteHidden(bool hidden)
+    {
+        if (m_recorder)
+            m_recorder->noteHidden(hidden);
+    }
+
     // The log so far, as the results server reads it.
     val logJson()
     {
@@ -376,16 +383,10 @@ void PageGame::deliverEvent(const std::string& name, int index)
             throw std::invalid_argument("the index of " + name + " must be 0.." + std::to_string(elements - 1) + ", not "
                                         + std::to_string(index));
         const Event delivered{row.kind, index};
-        if (m_recorder) {
-            // Whether the page is hidden, as each delivery finds it (a browser's document; none in node).
-            const val document = val::global("document");
-            if (document.typeOf().as<std::string>() == "object")
-                m_recorder->noteHidden(document["visibilityState"].typeOf().as<std::string>() == "string"
-                                       && document["visibilityState"].as<std::string>() == "hidden");
+        if (m_recorder)
             m_recorder->deliver(m_core, delivered);
-        } else {
+        else
             brindova::deliver(m_core, delivered);
-        }
         return;
     }
     throw std::invalid_argument("no event is named \"" + name + "\"");
@@ -613,5 +614,6 @@ EMSCRIPTEN_BINDINGS(brindova)
     emscripten::class_<PageGame>("PageGame")
         .constructor<emscripten::val, std::string, std::string>()
         .function("deliver", &PageGame::deliver)
+        .function("noteHidden", &PageGame::noteHidden)
         .function("logJson", &PageGame::logJson);
 }

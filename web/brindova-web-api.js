@@ -142,6 +142,18 @@
         };
       }
       let game = new module.PageGame(guardedHost, keyHex, seed);
+      // A game that keeps a log notes when the page is hidden and shown again, as the browser says
+      // it at once: a page frozen in the background delivers nothing meanwhile that could tell.
+      let stopWatching = () => {};
+      const page = typeof document === 'object' && document !== null ? document : null;
+      if (seed !== '' && page !== null && typeof page.addEventListener === 'function') {
+        const note = () => {
+          if (game !== null) game.noteHidden(page.visibilityState === 'hidden');
+        };
+        page.addEventListener('visibilitychange', note);
+        stopWatching = () => page.removeEventListener('visibilitychange', note);
+        note();
+      }
       return {
         deliver(event, index) {
           if (game === null) throw new BrindovaError('the game has been disposed of');
@@ -152,6 +164,7 @@
           return unwrap(game.logJson());
         },
         dispose() {
+          stopWatching();
           if (game !== null) game.delete();
           game = null;
         },

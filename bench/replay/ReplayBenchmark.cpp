@@ -80,5 +80,22 @@ void BM_ReadAndVerifyLog(benchmark::State& state)
 }
 BENCHMARK(BM_ReadAndVerifyLog)->Unit(benchmark::kMicrosecond);
 
+// The same sixteen games played again on the virtual clock, their logs recorded: the replay's own
+// games, where the anchor's player plays games of its own.
+void BM_PlayHeadlessGame(benchmark::State& state)
+{
+    std::uint64_t game = 0;
+    double events = 0;
+    for (auto _ : state) {
+        const GameLog log = playHeadlessGame(0x9e37'79b9'7f4a'7c15 * (game + 1), game);
+        events += static_cast<double>(log.events.size());
+        benchmark::DoNotOptimize(log.result);
+        game = (game + 1) % 16;
+    }
+    state.counters["games/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["events/game"] = events / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_PlayHeadlessGame)->Unit(benchmark::kMicrosecond);
+
 } // namespace
 } // namespace brindova::replay

@@ -3,11 +3,10 @@
 #include "replay/GameLogJson.h"
 
 #include "LogFormat.h"
+#include "core/Portable.h"
 
 #include <charconv>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <system_error>
 
 namespace brindova::replay {
@@ -24,21 +23,13 @@ public:
         return *this;
     }
 
-    // A double in its shortest form that reads back as the same value; JSON has no infinity, so a
-    // value that is not finite is written as null, which the reader refuses.
+    // A double in its shortest form that reads back as the same value, alike in both builds; JSON
+    // has no infinity, so a value that is not finite is written as null, which the reader refuses.
     Writer& number(double value)
     {
         if (!std::isfinite(value))
             return raw("null");
-        // The fewest significant digits that read back exactly (std::to_chars of a double is not in
-        // the WebAssembly build's library); 17 always do.
-        char digits[32];
-        for (int precision = 15; precision <= 17; ++precision) {
-            std::snprintf(digits, sizeof digits, "%.*g", precision, value);
-            if (std::strtod(digits, nullptr) == value)
-                break;
-        }
-        m_out += digits;
+        m_out += shortestFixed(value);
         return *this;
     }
 

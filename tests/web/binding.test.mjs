@@ -187,9 +187,19 @@ class TimedHost extends RecordingHost {
   }
 }
 
-function playSeededGame(seed) {
+// A page of the test's own, which a game may be hidden on.
+const page = Object.assign(new EventTarget(), { visibilityState: 'visible' });
+function setVisibility(state) {
+  page.visibilityState = state;
+  page.dispatchEvent(new Event('visibilitychange'));
+}
+
+// `hide`: the page is hidden from that moment of the game's clock for two seconds.
+function playSeededGame(seed, hide) {
   const host = new TimedHost();
+  globalThis.document = page;
   const seeded = brindova.createGame(host, { seed });
+  delete globalThis.document;
   const over = () => host.calls.some((call) => call.startsWith('setText '));
   seeded.deliver('load');
   host.time = 1500;
@@ -199,6 +209,14 @@ function playSeededGame(seed) {
     const clickable = !host.shown.has('Frame3') && (host.shown.has('Command1') || host.shown.has('Frame1'));
     if (clickable && clickAt === null) clickAt = host.time + 400;
     const [name, timer] = host.nextTimer();
+    const changes = hide === undefined ? [] : [[hide, 'hidden'], [hide + 2000, 'visible']];
+    const change = changes.find(([time, state]) => page.visibilityState !== state && time <= Math.min(timer.due, clickAt ?? Infinity)
+      && (state === 'hidden' ? host.time < time : true));
+    if (change !== undefined) {
+      host.time = change[0];
+      setVisibility(change[1]);
+      continue;
+    }
     if (clickAt !== null && clickAt < timer.due) {
       host.time = clickAt;
       clickAt = null;
@@ -208,6 +226,7 @@ function playSeededGame(seed) {
     }
     host.time = timer.due;
     timer.due += timer.ms;
+
     const slot = /^Timer1\((\d)\)$/.exec(name);
     if (slot !== null) seeded.deliver('timer1Tick', Number(slot[1]));
     else seeded.deliver('timer' + name.slice(5) + 'Tick');
@@ -245,6 +264,12 @@ const verdict = verify(seed, gameLength + 2000);
 assert.deepEqual([verdict.verdict, verdict.reason, verdict.resultText], ['verified', null, log.result.text], verdict.detail);
 assert.equal(verify('8000000000000abd', gameLength + 2000).reason, 'other-session');
 assert.equal(verify(seed, 60000).reason, 'arrived-too-soon');
+
+// A page hidden for two seconds mid-game: the log shows the stretch, and the verdict its flag.
+const hiddenGame = JSON.parse(playSeededGame(seed, 40000).log);
+assert.deepEqual(hiddenGame.hidden, [[40000, 42000]]);
+writeFileSync(logFile, JSON.stringify(hiddenGame));
+assert.deepEqual([verify(seed, gameLength + 2000).verdict, verify(seed, gameLength + 2000).flags], ['verified', ['tab-hidden']]);
 
 // Without a seed the game plays as ever and keeps no log.
 const unseeded = brindova.createGame(new RecordingHost());
