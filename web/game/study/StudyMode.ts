@@ -65,7 +65,9 @@ export class StudyMode {
     const line = this.document.createElement('p');
     line.className = 'study-confirmation';
     line.textContent = studyTexts.confirmation;
-    startScreen.querySelector('.start-prompt')?.before(line) ?? startScreen.append(line);
+    const prompt = startScreen.querySelector('.start-prompt');
+    if (prompt !== null) prompt.before(line);
+    else startScreen.append(line);
     const earlier = await this.sender.resume();
     const mine = earlier.filter((result) => result.link === this.link.token).at(-1);
     if (mine !== undefined && !this.sent) {
