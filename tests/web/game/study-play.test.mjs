@@ -132,6 +132,13 @@ const pendingOnDevice = (page) => page.evaluate(() => new Promise((resolve, reje
   opening.onerror = () => reject(opening.error);
 }));
 
+// Whether the study's panel is seen: nothing of the game or of the start screen lies over it.
+const panelOnTop = (page) => page.evaluate(() => {
+  const panel = document.querySelector('.study-panel');
+  const box = panel.getBoundingClientRect();
+  return box.height > 0 && [0.1, 0.5, 0.9].every((at) => panel.contains(document.elementFromPoint(box.left + box.width * at, box.top + box.height / 2)));
+});
+
 // Holds the page's results back (the request fails as with no network) while `cut.on`.
 async function cutResults(page) {
   const cut = { on: true, refused: 0 };
@@ -189,6 +196,7 @@ async function expectSigned(page, name, unsigned, keyFile) {
   const end = await view(page);
   assert.equal(end.note, texts.verified, name + ': the note');
   assert.equal(end.completion, completionUrl, name + ': the completion link');
+  assert.ok(await panelOnTop(page), name + ': the panel is seen');
   const row = decode(end.code, keyFile);
   assert.equal(row.status, 'signed', name + ': ' + JSON.stringify(row));
   assert.equal(String(row.score), end.score, name + ': the score shown');
@@ -262,6 +270,7 @@ async function reopenedGame() {
     code: document.querySelector('.study-panel input').value,
     completion: document.querySelector('.study-panel a.study-completion').href,
   }));
+  assert.ok(await panelOnTop(again.page), 'reopened: the panel is seen over the start screen');
   await again.page.screenshot({ path: join(screenshots, 'earlier-result.png') });
   const row = decode(panel.code, keyFile);
   assert.equal(row.status, 'signed', 'reopened: ' + JSON.stringify(row));
@@ -323,6 +332,7 @@ try {
     assert.deepEqual([row[0].score, row[0].round], [decoded.score, decoded.round], game.pid + ': the row\'s score and round are the code\'s');
   }
   assert.equal(new Set(rows.map((row) => row.session)).size, 4);
+  assert.deepEqual(rows.filter((row) => row.pid === 'key-player').map((row) => row.STUDY_ID), ['S1'], 'the ids of the link\'s query');
   writeFileSync(join(workDir, 'export.json'), JSON.stringify(rows, null, 1));
   console.log(`four games through study links in ${Math.round((performance.now() - started) / 1000)} s: ` +
     [keyboard, touch, cut, reopened].map((game) => game.pid + ' ' + decode(game.code, keyFile).score).join(', '));
