@@ -53,6 +53,9 @@ CREATE TABLE results(
   code TEXT NOT NULL,
   log TEXT NOT NULL);
 CREATE INDEX results_by_study ON results(study_id, row);
+CREATE TABLE collector_logins(
+  cookie_hash BLOB PRIMARY KEY,
+  ends_at_ms INTEGER NOT NULL);
 CREATE TABLE opening_counts(
   counter TEXT NOT NULL,
   minute INTEGER NOT NULL,
@@ -158,6 +161,33 @@ std::optional<TokenHash> SqliteStore::collectorTokenHash()
         throw StoreError("the collector's token hash is damaged");
     std::copy(bytes.begin(), bytes.end(), hash.begin());
     return hash;
+}
+
+void SqliteStore::addCollectorLogin(const TokenHash& cookie, std::int64_t endsAtMs)
+{
+    std::lock_guard lock(m_writing);
+    Transaction transaction(*m_connection);
+    m_connection->use("DELETE FROM collector_logins WHERE ends_at_ms < ?").bind(nowMs()).run();
+    m_connection->use("INSERT INTO collector_logins(cookie_hash, ends_at_ms) VALUES (?, ?)")
+        .bindBlob(cookie.data(), cookie.size())
+        .bind(endsAtMs)
+        .run();
+    transaction.commit();
+}
+
+bool SqliteStore::collectorLoginValid(const TokenHash& cookie, std::int64_t now)
+{
+    std::lock_guard lock(m_writing);
+    auto use = m_connection->use("SELECT 1 FROM collector_logins WHERE cookie_hash = ? AND ends_at_ms > ?");
+    return use.bindBlob(cookie.data(), cookie.size()).bind(now).step();
+}
+
+void SqliteStore::removeCollectorLogin(const TokenHash& cookie)
+{
+    std::lock_guard lock(m_writing);
+    Transaction transaction(*m_connection);
+    m_connection->use("DELETE FROM collector_logins WHERE cookie_hash = ?").bindBlob(cookie.data(), cookie.size()).run();
+    transaction.commit();
 }
 
 void SqliteStore::createStudy(const StudySettings& study, const std::vector<TokenHash>& links)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "server/CollectorDesk.h"
 #include "server/LogAcceptor.h"
 #include "server/SessionOpener.h"
 
@@ -25,16 +26,29 @@ inline constexpr int deepestJson = 16;
 //   POST /api/results      {"session", "log", "offsetMinutes"}
 //                          → {"verdict", "reason", "flags", "code", "completionUrl"}
 //   GET  /play/<token>     the game's page; its files beside it under /play/
+//   /collector/            the collector's view (CollectorDesk): login, studies, tables, downloads
 // Every answer carries a content security policy; the API's answers are never cached.
 class ResultsHttpServer {
 public:
     struct Options {
         std::filesystem::path pageFolder; // the built game page; none: a short note in its place
-        std::size_t workers = 32;
+        // Threads that serve connections, one each. The library bounds each read, not a
+        // request's whole time, so a client sending a byte within each timeout holds its worker:
+        // enough workers that a crowd of such clients still leaves room for the players (and
+        // nginx in front, which takes whole requests, on the open internet).
+        std::size_t workers = 256;
         int ioTimeoutSeconds = 10; // a client that sends or reads nothing for this long is dropped
     };
 
-    ResultsHttpServer(SessionOpener& opener, LogAcceptor& acceptor, Options options);
+    // The classes that decide, which the routes ask.
+    struct Deciders {
+        SessionOpener& opener;
+        LogAcceptor& acceptor;
+        CollectorDesk& desk;
+        Store& store; // read by the view's tables and downloads
+    };
+
+    ResultsHttpServer(Deciders deciders, Options options);
     ~ResultsHttpServer();
     ResultsHttpServer(const ResultsHttpServer&) = delete;
     ResultsHttpServer& operator=(const ResultsHttpServer&) = delete;
