@@ -130,8 +130,8 @@
       const seed = seedOf(options);
       const guardedHost = {};
       // The clock the game's log is kept on, when the host has one: the one its timers run on.
-      if (typeof host.now === 'function') guardedHost.now = () => host.now();
-      for (const name of hostMethods) {
+      const optionalMethods = typeof host.now === 'function' ? ['now'] : [];
+      for (const name of [...hostMethods, ...optionalMethods]) {
         guardedHost[name] = function (...args) {
           try {
             return host[name](...args);

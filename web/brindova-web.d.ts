@@ -204,6 +204,8 @@ export interface Game {
   /**
    * The game's log so far, as JSON for the results server to replay: every event delivered with its
    * time, every time of day read, when the page was hidden, and the result. Only a game made with a seed keeps one.
+   * The server refuses a log that arrives long after its game unless it shows the page hidden meanwhile: a page that
+   * keeps the log to send later takes it again when it is hidden (or closed) after game over.
    */
   logJson(): string;
   /** Frees the game; it takes no event afterwards. */

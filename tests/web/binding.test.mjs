@@ -271,6 +271,13 @@ assert.deepEqual(hiddenGame.hidden, [[40000, 42000]]);
 writeFileSync(logFile, JSON.stringify(hiddenGame));
 assert.deepEqual([verify(seed, gameLength + 2000).verdict, verify(seed, gameLength + 2000).flags], ['verified', ['tab-hidden']]);
 
+// A clock that fails comes back as the host's own error, as every host method's does.
+const brokenClock = new TimedHost();
+brokenClock.now = () => { throw new Error('the page lost its clock'); };
+const brokenGame = brindova.createGame(brokenClock, { seed });
+assert.throws(() => brokenGame.deliver('load'), (error) => !(error instanceof BrindovaError) && error.message === 'the page lost its clock');
+brokenGame.dispose();
+
 // Without a seed the game plays as ever and keeps no log.
 const unseeded = brindova.createGame(new RecordingHost());
 throwsMessage(() => unseeded.logJson(), /^a game made without a seed keeps no log$/);
