@@ -87,6 +87,8 @@ export class StudyMode {
     waiting.remove();
     switch (opening.kind) {
       case 'opened':
+        // An earlier game's panel would lie over this game's window; its result is still sent.
+        this.panel.clear();
         this.opened = { session: opening.session, seedHex: opening.seedHex, completionUrl: opening.completionUrl };
         return this.opened;
       case 'refused':

@@ -57,6 +57,16 @@ export class StudyPanel {
     this.completion.hidden = false;
   }
 
+  /** Takes the panel away, with its code and link. */
+  clear(): void {
+    this.element.hidden = true;
+    this.note.textContent = '';
+    this.codeBox.value = '';
+    this.codeLine.hidden = true;
+    this.completion.removeAttribute('href');
+    this.completion.hidden = true;
+  }
+
   get shownCode(): string {
     return this.codeLine.hidden ? '' : this.codeBox.value;
   }
