@@ -320,6 +320,9 @@ template <class Db, class Sink>
 void exportRows(Db& db, const std::string& name, std::int64_t studyId, const Sink& sink)
 {
     auto rows = db.use(exportRowsSql);
+    // Where the connection can, the rows come one at a time, not all at once.
+    if constexpr (requires { rows.streaming(); })
+        rows.streaming();
     rows.bind(studyId);
     ExportRow row;
     row.study = name;

@@ -1,10 +1,12 @@
 // brindova-results as a collector's scripts run it: each command as a process, the server on
-// 127.0.0.1 and a port the system picks.
+// 127.0.0.1 and a port the system picks, on the test's database (on PostgreSQL every command is
+// given it through BRINDOVA_RESULTS_DATABASE, as a deployment that keeps it out of `ps` does).
 #include "Programs.h"
+#include "TestDatabase.h"
 #include "server/DataFolder.h"
 #include "server/LogAcceptor.h"
 #include "server/ReplayJudge.h"
-#include "server/SqliteStore.h"
+#include "server/OpenStore.h"
 #include "testsupport/ScratchFolder.h"
 
 #include "replay/GameLogJson.h"
@@ -96,6 +98,8 @@ class CommandsTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        if (TestDatabase::onPostgres())
+            ::setenv("BRINDOVA_RESULTS_DATABASE", database.url().c_str(), 1);
         const Ran init = run(m_folder.path(), {program, "init", "--data", data.path.string()});
         ASSERT_EQ(init.status, 0) << init.err;
         initOut = init.out;
@@ -118,7 +122,12 @@ protected:
         return run(m_folder.path(), args);
     }
 
+    void TearDown() override { ::unsetenv("BRINDOVA_RESULTS_DATABASE"); }
+
+    std::unique_ptr<Store> openDataStore() const { return openStore(data, database.url()); }
+
     brindova::test::ScratchFolder m_folder{"results-commands"};
+    TestDatabase database;
     DataFolder data{m_folder / "data"};
     std::string initOut;
 };
@@ -137,11 +146,8 @@ TEST_F(CommandsTest, InitMakesAPrivateFolderWithTheKeyAndShowsTheTokenOnce)
     const std::string token = out[1];
     EXPECT_TRUE(std::regex_match(token, std::regex("[A-Za-z0-9_-]{44}")));
     // Only the token's hash is kept: the database never holds the token itself.
-    {
-        SqliteStore store(data.database().string());
-        EXPECT_TRUE(sameHash(*store.collectorTokenHash(), hashToken(token)));
-    }
-    EXPECT_EQ(m_folder.read("data/results.sqlite").find(token), std::string::npos);
+    EXPECT_TRUE(sameHash(*openDataStore()->collectorTokenHash(), hashToken(token)));
+    EXPECT_EQ(database.contents(data.path).find(token), std::string::npos);
 
     const Ran again = run(m_folder.path(), {program, "init", "--data", data.path.string()});
     EXPECT_EQ(again.status, 1);
@@ -241,7 +247,8 @@ TEST_F(CommandsTest, AVerifiedResultsCodeDecodesWithTheServersKeyToTheReplaysRes
     ASSERT_TRUE(log.result);
     {
         // A genuine game, its session opened as long before the log's arrival as the game lasted.
-        SqliteStore store(data.database().string());
+        const std::unique_ptr<Store> opened = openDataStore();
+        Store& store = *opened;
         const std::int64_t now = systemTimeMs();
         const NewSession session{newSessionId(), 0x5eed, now - static_cast<std::int64_t>(log.lengthMilliseconds()) - 2000,
                                  {"pid-1", "", "", ""}};
@@ -283,9 +290,15 @@ TEST_F(CommandsTest, BackupWhileServingThenEraseAndDeleteRemoveRowsForGood)
     run(m_folder.path(), {program, "play", server.link(links[0]) + "?PROLIFIC_PID=bob", "--games", "1", "--send-after", "0"});
 
     const std::string copy = (m_folder / "copy.sqlite").string();
-    ASSERT_EQ(run(m_folder.path(), {program, "backup", "--data", data.path.string(), copy}).status, 0);
-    EXPECT_EQ(run(m_folder.path(), {program, "backup", "--data", data.path.string(), copy}).status, 1);
-    {
+    if (TestDatabase::onPostgres()) {
+        // PostgreSQL is copied with pg_dump; the command says so and makes no file.
+        const Ran refused = run(m_folder.path(), {program, "backup", "--data", data.path.string(), copy});
+        EXPECT_EQ(refused.status, 1);
+        EXPECT_NE(refused.err.find("pg_dump"), std::string::npos) << refused.err;
+        EXPECT_FALSE(std::filesystem::exists(copy));
+    } else {
+        ASSERT_EQ(run(m_folder.path(), {program, "backup", "--data", data.path.string(), copy}).status, 0);
+        EXPECT_EQ(run(m_folder.path(), {program, "backup", "--data", data.path.string(), copy}).status, 1);
         SqliteStore backup(copy);
         int rows = 0;
         backup.exportStudy("study", [&](const ExportRow&) { return ++rows, true; });
@@ -302,7 +315,7 @@ TEST_F(CommandsTest, BackupWhileServingThenEraseAndDeleteRemoveRowsForGood)
 
     EXPECT_EQ(run(m_folder.path(), {program, "study", "delete", "--data", data.path.string(), "study"}).status, 0);
     EXPECT_EQ(exported("study").status, 1);
-    EXPECT_EQ(m_folder.read("data/results.sqlite").find("bob"), std::string::npos);
+    EXPECT_EQ(database.contents(data.path).find("bob"), std::string::npos);
 }
 
 // Submissions from several players at once while the server is killed outright, again and again:

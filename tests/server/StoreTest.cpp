@@ -1,5 +1,6 @@
-// The store's promises, which every store (SQLite now, PostgreSQL later) must keep alike: runs
-// counted per link, one result per session, removal for good, nothing half-written when full.
+// The store's promises, which every store (SQLite, PostgreSQL) must keep alike: runs counted per
+// link, one result per session, removal for good, nothing half-written when full.
+#include "TestDatabase.h"
 #include "server/SqliteStore.h"
 #include "testsupport/ScratchFolder.h"
 
@@ -15,7 +16,7 @@ class StoreTest : public ::testing::Test {
 protected:
     std::unique_ptr<Store> makeStore(SqliteStore::Options options = {})
     {
-        return std::make_unique<SqliteStore>((m_folder / "results.sqlite").string(), options);
+        return m_database.open(m_folder.path(), options);
     }
 
     NewSession session(ParticipantIds ids = {}) { return {newSessionId(), newSeed(), 1000, std::move(ids)}; }
@@ -33,6 +34,7 @@ protected:
     }
 
     brindova::test::ScratchFolder m_folder{"results-store"};
+    test::TestDatabase m_database;
     const OpeningLimits generous{1000, 1000};
 };
 
@@ -118,8 +120,10 @@ TEST_F(StoreTest, ErasingAParticipantOrAStudyRemovesTheirRowsOnly)
     EXPECT_FALSE(store->findResult(bob.id));
     EXPECT_TRUE(store->findResult(carol.id));
     EXPECT_FALSE(store->exportStudy("study", [](const ExportRow&) { return true; }));
-    // The erased rows are gone from the file itself, not merely unlinked.
-    EXPECT_EQ(m_folder.read("results.sqlite").find("alice-prolific"), std::string::npos);
+    // The erased rows are gone from the database itself, not merely unlinked.
+    const std::string contents = m_database.contents(m_folder.path());
+    EXPECT_EQ(contents.find("alice-prolific"), std::string::npos);
+    EXPECT_NE(contents.find("carol"), std::string::npos);
 }
 
 TEST_F(StoreTest, AFullDatabaseRefusesWithStoreFullAndKeepsWhatItHad)
@@ -150,6 +154,16 @@ TEST_F(StoreTest, ABackupTakenWhileWritingHoldsEveryRowCommittedBeforeIt)
         const NewSession opened = session();
         store->openSession(hashToken(link), opened, "a", generous);
         store->storeResultOnce(result(opened.id, "C" + std::to_string(i)));
+    }
+    if (test::TestDatabase::onPostgres()) {
+        // PostgreSQL's copy is pg_dump's, and the store says so in place of making one.
+        try {
+            store->backup((m_folder / "copy").string());
+            ADD_FAILURE() << "a PostgreSQL store made a backup of its own";
+        } catch (const StoreError& error) {
+            EXPECT_NE(std::string(error.what()).find("pg_dump"), std::string::npos);
+        }
+        return;
     }
     std::atomic<bool> writing = true;
     std::thread writer([&] {
