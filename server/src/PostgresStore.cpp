@@ -237,7 +237,12 @@ ResultRecord PostgresStore::storeResultOnce(const ResultRecord& result)
 {
     // Two servers storing one session's result at once: the second's insert waits for the first's
     // commit, then finds the row and answers with it.
-    return transact(readCommitted, [&](Connection& db) { return steps::storeResultOnce(db, result); });
+    return transact(readCommitted, [&](Connection& db) {
+        std::optional<ResultRecord> stored = steps::storeResultOnce(db, result);
+        if (!stored)
+            throw steps::noSession(result);
+        return std::move(*stored);
+    });
 }
 
 bool PostgresStore::exportStudy(const std::string& name, const std::function<bool(const ExportRow&)>& sink)

@@ -168,11 +168,51 @@ std::optional<ResultRecord> SqliteStore::findResult(const std::string& sessionId
 
 ResultRecord SqliteStore::storeResultOnce(const ResultRecord& result)
 {
-    std::lock_guard lock(m_writing);
-    Transaction transaction(*m_connection);
-    ResultRecord stored = steps::storeResultOnce(*m_connection, result);
-    transaction.commit();
-    return stored;
+    PendingResult mine{&result, {}, nullptr, false};
+    std::unique_lock lock(m_pendingLock);
+    m_pending.push_back(&mine);
+    // The first caller to find no commit under way commits everything waiting, its own among it;
+    // the others wait for the commit that carries theirs.
+    while (!mine.done) {
+        if (m_committing) {
+            m_groupDone.wait(lock);
+            continue;
+        }
+        m_committing = true;
+        std::vector<PendingResult*> group;
+        group.swap(m_pending);
+        lock.unlock();
+        commitGroup(group);
+        lock.lock();
+        for (PendingResult* pending : group)
+            pending->done = true;
+        m_committing = false;
+        m_groupDone.notify_all();
+    }
+    if (mine.fault)
+        std::rethrow_exception(mine.fault);
+    return std::move(mine.stored);
+}
+
+void SqliteStore::commitGroup(const std::vector<PendingResult*>& group)
+{
+    try {
+        std::lock_guard lock(m_writing);
+        Connection& db = *m_connection;
+        Transaction transaction(db);
+        for (PendingResult* pending : group) {
+            // The session's result stored before, or by an earlier one of this group.
+            if (std::optional<ResultRecord> stored = steps::storeResultOnce(db, *pending->result))
+                pending->stored = std::move(*stored);
+            else
+                pending->fault = std::make_exception_ptr(steps::noSession(*pending->result));
+        }
+        transaction.commit();
+    } catch (...) {
+        // Nothing of the group was written: each caller is told, and may try again.
+        for (PendingResult* pending : group)
+            pending->fault = std::current_exception();
+    }
 }
 
 bool SqliteStore::exportStudy(const std::string& name, const std::function<bool(const ExportRow&)>& sink)

@@ -287,9 +287,15 @@ std::optional<ResultRecord> findResult(Db& db, const std::string& sessionId)
     return result;
 }
 
-// Stores the result unless its session has one; the session's one result either way.
+inline StoreError noSession(const ResultRecord& result)
+{
+    return StoreError("no session " + result.sessionId + " to store a result for");
+}
+
+// Stores the result unless its session has one; the session's one result either way, or nothing
+// when there is no such session.
 template <class Db>
-ResultRecord storeResultOnce(Db& db, const ResultRecord& result)
+std::optional<ResultRecord> storeResultOnce(Db& db, const ResultRecord& result)
 {
     {
         auto inserted = db.use(insertResultSql);
@@ -311,7 +317,7 @@ ResultRecord storeResultOnce(Db& db, const ResultRecord& result)
     auto stored = db.use(storedResultSql);
     if (stored.bind(result.sessionId).step())
         return readResult(stored, 0);
-    throw StoreError("no session " + result.sessionId + " to store a result for");
+    return std::nullopt;
 }
 
 // Hands the study's rows to `sink` as the statement yields them; for the store to run inside one

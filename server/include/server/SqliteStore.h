@@ -2,9 +2,12 @@
 
 #include "server/Store.h"
 
+#include <condition_variable>
+#include <exception>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 namespace brindova::server {
 
@@ -14,7 +17,9 @@ class Connection;
 
 // The store in one SQLite file, in WAL mode with synchronous=FULL: a committed transaction is on
 // disk when the call returns. One connection writes, behind a lock; an export reads on a
-// connection of its own, beside the writer.
+// connection of its own, beside the writer. Results arriving together are committed together
+// (group commit): each caller still returns only once its row is on disk, but one flush to the
+// disk serves them all, so the disk's flushes per second no longer bound the results per second.
 class SqliteStore final : public Store {
 public:
     struct Options {
@@ -41,6 +46,15 @@ public:
     void backup(const std::string& path) override;
 
 private:
+    // A result waiting for the next group commit, and what its caller is told.
+    struct PendingResult {
+        const ResultRecord* result;
+        ResultRecord stored;
+        std::exception_ptr fault;
+        bool done = false;
+    };
+    void commitGroup(const std::vector<PendingResult*>& group);
+
     // Removed rows are overwritten in the file and the log is emptied into it, so that what was
     // erased is gone from the disk, not merely unlinked.
     void purgeRemovedPages();
@@ -48,6 +62,11 @@ private:
     std::string m_path;
     std::mutex m_writing;
     std::unique_ptr<sqlite::Connection> m_connection;
+
+    std::mutex m_pendingLock;
+    std::condition_variable m_groupDone;
+    std::vector<PendingResult*> m_pending;
+    bool m_committing = false;
 };
 
 } // namespace brindova::server
