@@ -21,6 +21,7 @@
 
 #include <sys/stat.h>
 
+#include <array>
 #include <atomic>
 #include <mutex>
 #include <regex>
@@ -371,6 +372,99 @@ TEST_F(CommandsTest, KilledUnderAStreamOfSubmissionsNoAcknowledgedResultIsLostOr
     for (const auto& [session, count] : stored)
         EXPECT_EQ(count, 1) << session;
     EXPECT_GE(acknowledged.size(), 60u);
+}
+
+// Two servers on one database, as behind a load balancer: a single-run link tried on both at once
+// opens one session; submissions of one study go to either, a retry to the other; one server is
+// killed outright mid-stream and started again. Every acknowledged result is stored once.
+TEST_F(CommandsTest, TwoServersOnOneDatabaseShareRunLimitsAndStoreEachResultOnceThroughAKill)
+{
+    const std::vector<std::string> unlimited = {"--sessions-per-minute", "100000", "--link-sessions-per-minute", "100000"};
+    const auto singles = study("singles", {"--links", "30", "--runs-per-link", "1"});
+    const auto open = study("stream", {"--runs-per-link", "0"});
+    const auto tokenOf = [](const std::string& link) { return link.substr(link.rfind('/') + 1); };
+    std::filesystem::create_directories(m_folder / "a");
+    std::filesystem::create_directories(m_folder / "b");
+    std::array<std::unique_ptr<Served>, 2> servers = {std::make_unique<Served>(m_folder / "a", data, unlimited),
+                                                      std::make_unique<Served>(m_folder / "b", data, unlimited)};
+    std::array<std::atomic<int>, 2> ports = {servers[0]->port, servers[1]->port};
+
+    const auto post = [&](int server, const char* path, const json& body) {
+        httplib::Client client("127.0.0.1", ports[server].load());
+        client.set_read_timeout(10);
+        return client.Post(path, body.dump(), "application/json");
+    };
+
+    // Each single-run link opened on both servers at the same moment.
+    for (const std::string& link : singles) {
+        std::array<int, 2> status{};
+        std::array<std::thread, 2> both;
+        for (int server = 0; server < 2; ++server)
+            both[server] = std::thread([&, server] {
+                const auto opened = post(server, "/api/sessions", json{{"link", tokenOf(link)}});
+                status[server] = opened ? opened->status : 0;
+            });
+        for (auto& thread : both)
+            thread.join();
+        EXPECT_EQ(std::count(status.begin(), status.end(), 200), 1) << status[0] << " " << status[1];
+        EXPECT_EQ(std::count(status.begin(), status.end(), 410), 1) << status[0] << " " << status[1];
+    }
+
+    std::mutex guard;
+    std::set<std::string> acknowledged;
+    std::atomic<int> acknowledgedCount = 0;
+    std::atomic<bool> sending = true;
+    std::vector<std::thread> players;
+    for (int player = 0; player < 4; ++player)
+        players.emplace_back([&, player] {
+            for (int game = 0; sending; ++game) {
+                // Opened on one server, sent to the other, retried on the first: a balancer's spread.
+                const int first = (player + game) % 2;
+                const auto opened = post(first, "/api/sessions", json{{"link", tokenOf(open[0])}});
+                if (!opened || opened->status != 200)
+                    continue; // that server is down: the next game goes to the other first
+                const std::string session = json::parse(opened->body)["session"];
+                const json submission = {{"session", session}, {"log", {{"not", "a game"}}}};
+                for (const int server : {1 - first, first}) {
+                    const auto sent = post(server, "/api/results", submission);
+                    if (sent && sent->status == 200) {
+                        std::lock_guard lock(guard);
+                        acknowledged.insert(session);
+                        ++acknowledgedCount;
+                    }
+                }
+            }
+        });
+    ASSERT_TRUE(brindova::test::eventually("submissions through both servers", [&] { return acknowledgedCount >= 60; }, 60s));
+    servers[0]->kill();
+    const int beforeRestart = acknowledgedCount;
+    ASSERT_TRUE(brindova::test::eventually("submissions through the one left",
+                                           [&] { return acknowledgedCount >= beforeRestart + 30; }, 60s));
+    servers[0] = std::make_unique<Served>(m_folder / "a", data, unlimited);
+    ports[0] = servers[0]->port;
+    const int afterRestart = acknowledgedCount;
+    ASSERT_TRUE(brindova::test::eventually("submissions through both again",
+                                           [&] { return acknowledgedCount >= afterRestart + 60; }, 60s));
+    sending = false;
+    for (auto& player : players)
+        player.join();
+
+    std::map<std::string, int> stored;
+    const auto rows = lines(exported("stream").out);
+    for (std::size_t i = 1; i < rows.size(); ++i)
+        ++stored[cells(rows[i]).at(15)];
+    for (const std::string& session : acknowledged)
+        EXPECT_EQ(stored[session], 1) << session;
+    for (const auto& [session, count] : stored)
+        EXPECT_EQ(count, 1) << session;
+    EXPECT_GE(acknowledged.size(), 60u);
+    // The single-run links' sessions were all opened: one each, across both servers.
+    const std::unique_ptr<Store> store = openDataStore();
+    for (const StudySummary& summary : store->studies()) {
+        if (summary.name == "singles") {
+            EXPECT_EQ(summary.sessions, 30);
+        }
+    }
 }
 
 } // namespace
