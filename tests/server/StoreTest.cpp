@@ -1,6 +1,7 @@
 // The store's promises, which every store (SQLite, PostgreSQL) must keep alike: runs counted per
 // link, one result per session, removal for good, nothing half-written when full.
 #include "TestDatabase.h"
+#include "server/Clock.h"
 #include "server/SqliteStore.h"
 #include "testsupport/ScratchFolder.h"
 
@@ -69,6 +70,38 @@ TEST_F(StoreTest, OpeningsAreLimitedPerAddressAndPerLinkEachMinute)
     ASSERT_EQ(store->openSession(hashToken(link), session(), "10.0.0.2", limits).outcome, Opening::Opened);
     ASSERT_EQ(store->openSession(hashToken(link), session(), "10.0.0.3", limits).outcome, Opening::Opened);
     EXPECT_EQ(store->openSession(hashToken(link), session(), "10.0.0.4", limits).outcome, Opening::TooManyForLink);
+}
+
+// Two stores on one database, as two server processes have: the openings from one address are
+// counted together, however the attempts interleave.
+TEST_F(StoreTest, TwoStoresOnOneDatabaseCountOpeningsTogether)
+{
+    const auto first = makeStore(), second = makeStore();
+    const std::string link = newToken();
+    first->createStudy({"open", 0, ""}, {hashToken(link)});
+    const OpeningLimits limits{1000, 10};
+    std::atomic<int> opened = 0, refused = 0;
+    const std::int64_t minuteBefore = systemTimeMs() / 60000;
+    std::vector<std::thread> openers;
+    for (int i = 0; i < 8; ++i)
+        openers.emplace_back([&, i] {
+            Store& store = i % 2 ? *first : *second;
+            for (int attempt = 0; attempt < 5; ++attempt) {
+                const Opening outcome = store.openSession(hashToken(link), session(), "10.0.0.9", limits).outcome;
+                if (outcome == Opening::Opened)
+                    ++opened;
+                else if (outcome == Opening::TooManyFromAddress)
+                    ++refused;
+            }
+        });
+    for (auto& opener : openers)
+        opener.join();
+    EXPECT_EQ(opened + refused, 40);
+    // The count starts afresh each minute: across a minute's turn, two minutes' worth may open.
+    if (systemTimeMs() / 60000 == minuteBefore)
+        EXPECT_EQ(opened, 10);
+    else
+        EXPECT_LE(opened, 20);
 }
 
 TEST_F(StoreTest, ASessionKeepsItsFirstResultWhateverComesAfter)
