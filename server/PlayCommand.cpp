@@ -147,7 +147,7 @@ int playCommand(const std::vector<std::string>& words)
         }
     }
     const std::optional<Link> link = linkText ? readLink(*linkText) : std::nullopt;
-    if (!link || games < 1 || games > 10000 || (sendAfter && *sendAfter < 0)) {
+    if (!link || games < 1 || games > 1000 || (sendAfter && *sendAfter < 0)) {
         std::cerr << "usage: brindova-results play LINK [--games N] [--send-after SECONDS]\n";
         return 2;
     }

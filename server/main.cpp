@@ -1,5 +1,6 @@
 // brindova-results: the results server, and the commands a collector's scripts run around it.
 #include "PlayCommand.h"
+#include "server/CollectorDesk.h"
 #include "server/DataFolder.h"
 #include "server/LogAcceptor.h"
 #include "server/ReplayJudge.h"
@@ -364,7 +365,8 @@ int serveCommand(const std::vector<std::string>& args)
     const ReplayJudge judge;
     SessionOpener opener(store, limits, systemTimeMs);
     LogAcceptor acceptor(store, judge, key, systemTimeMs);
-    ResultsHttpServer server(opener, acceptor, options);
+    CollectorDesk desk(store, systemTimeMs);
+    ResultsHttpServer server({opener, acceptor, desk, store}, options);
     const int bound = server.bind(host, static_cast<int>(*port));
     std::cout << "brindova-results: serving on http://" << listen.substr(0, colon) << ':' << bound << "/" << std::endl;
 

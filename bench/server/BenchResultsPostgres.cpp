@@ -76,19 +76,22 @@ struct Finished {
     double seconds = 0;
     long peakKilobytes = 0;
     int status = -1;
+    double cpuSeconds = 0; // the program's own, user and system: what it cost apart from waiting
 };
 
 // Runs a program to its end with its time and its peak resident memory, as GNU time reads it.
 Finished runMeasured(std::vector<std::string> args, const std::string& out = "/dev/null")
 {
     const std::string peakFile = fs::temp_directory_path() / ("bench-peak-" + std::to_string(::getpid()));
-    args.insert(args.begin(), {"/usr/bin/time", "-f", "%M", "-o", peakFile});
+    args.insert(args.begin(), {"/usr/bin/time", "-f", "%M %U %S", "-o", peakFile});
     const auto start = Steady::now();
     const pid_t child = spawn(args, out);
     int status = 0;
     ::waitpid(child, &status, 0);
     Finished finished{secondsSince(start), 0, WIFEXITED(status) ? WEXITSTATUS(status) : -1};
-    std::ifstream(peakFile) >> finished.peakKilobytes;
+    double user = 0, system = 0;
+    std::ifstream(peakFile) >> finished.peakKilobytes >> user >> system;
+    finished.cpuSeconds = user + system;
     fs::remove(peakFile);
     return finished;
 }
@@ -276,15 +279,18 @@ int main(int argc, char** argv)
             if (json)
                 args.push_back("--json");
             const Finished exported = runMeasured(args);
-            std::printf("export of %d rows from PostgreSQL (%s): %.0f rows/s, peak memory %.1f MB (exit %d)\n", rows,
-                        json ? "json" : "csv", rows / exported.seconds, exported.peakKilobytes / 1024.0, exported.status);
+            std::printf("export of %d rows from PostgreSQL (%s): %.0f rows/s, peak memory %.1f MB, %.0f rows per second "
+                        "of its own CPU (exit %d)\n",
+                        rows, json ? "json" : "csv", rows / exported.seconds, exported.peakKilobytes / 1024.0,
+                        rows / exported.cpuSeconds, exported.status);
         }
         const Finished copied = runMeasured(
             {cluster.programs + "/psql", "-X", "-q", "-d", database, "-c",
              "\\copy (SELECT * FROM results r JOIN sessions se ON se.id = r.session_id WHERE r.study_id = "
              "(SELECT id FROM studies WHERE name = 'big') ORDER BY r.row) TO STDOUT WITH CSV"});
-        std::printf("  anchor: psql's \\copy of the same rows as CSV: %.0f rows/s, peak memory %.1f MB\n",
-                    rows / copied.seconds, copied.peakKilobytes / 1024.0);
+        std::printf("  anchor: psql's \\copy of the same rows as CSV: %.0f rows/s, peak memory %.1f MB, %.0f rows per "
+                    "second of its own CPU\n",
+                    rows / copied.seconds, copied.peakKilobytes / 1024.0, rows / copied.cpuSeconds);
     } catch (const std::exception& error) {
         std::printf("the benchmark failed: %s\n", error.what());
     }

@@ -105,7 +105,8 @@ void submissions(const brindova::test::ScratchFolder& folder, int count)
     // Sessions opened as long ago as a game lasts, so that their logs arrive in time.
     SessionOpener opener(store, {1 << 30, 1 << 30}, [] { return systemTimeMs() - 200'000; });
     LogAcceptor acceptor(store, judge, brindova::resultcoder::Key::random(), systemTimeMs);
-    ResultsHttpServer server(opener, acceptor, {});
+    CollectorDesk desk(store, systemTimeMs);
+    ResultsHttpServer server({opener, acceptor, desk, store}, {});
     const int port = server.bind("127.0.0.1", 0);
     std::thread serving([&] { server.serve(); });
 

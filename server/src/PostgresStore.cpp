@@ -56,6 +56,9 @@ CREATE TABLE results(
   code text NOT NULL,
   log text NOT NULL);
 CREATE INDEX results_by_study ON results(study_id, row);
+CREATE TABLE collector_logins(
+  cookie_hash bytea PRIMARY KEY,
+  ends_at_ms bigint NOT NULL);
 CREATE TABLE opening_counts(
   counter text NOT NULL,
   minute bigint NOT NULL,
@@ -181,6 +184,21 @@ void PostgresStore::setCollectorTokenHash(const TokenHash& hash)
 std::optional<TokenHash> PostgresStore::collectorTokenHash()
 {
     return transact(readCommitted, [&](Connection& db) { return steps::collectorTokenHash(db); });
+}
+
+void PostgresStore::addCollectorLogin(const TokenHash& cookie, std::int64_t endsAtMs)
+{
+    transact(readCommitted, [&](Connection& db) { steps::addCollectorLogin(db, cookie, endsAtMs); });
+}
+
+bool PostgresStore::collectorLoginValid(const TokenHash& cookie, std::int64_t now)
+{
+    return transact(readCommitted, [&](Connection& db) { return steps::collectorLoginValid(db, cookie, now); });
+}
+
+void PostgresStore::removeCollectorLogin(const TokenHash& cookie)
+{
+    transact(readCommitted, [&](Connection& db) { steps::removeCollectorLogin(db, cookie); });
 }
 
 void PostgresStore::createStudy(const StudySettings& study, const std::vector<TokenHash>& links)

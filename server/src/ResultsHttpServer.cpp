@@ -1,5 +1,9 @@
 #include "server/ResultsHttpServer.h"
 
+#include "CollectorPages.h"
+#include "SubmissionBody.h"
+#include "server/StudyExport.h"
+
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 
@@ -139,18 +143,196 @@ constexpr const char* missingPage =
     "<!doctype html><html lang=\"ru\"><meta charset=\"utf-8\"><title>Brindova</title>"
     "<p>Страница игры ещё не собрана на этом сервере.</p></html>\n";
 
+
+constexpr const char* loginCookie = "brindova_collector";
+// The rows of a study the view shows; the downloads carry all.
+constexpr std::size_t rowsShown = 500;
+
+std::string cookieOf(const httplib::Request& request)
+{
+    const std::string header = request.get_header_value("Cookie");
+    const std::string wanted = std::string(loginCookie) + "=";
+    std::size_t start = 0;
+    while (start < header.size()) {
+        while (start < header.size() && header[start] == ' ')
+            ++start;
+        std::size_t end = header.find(';', start);
+        if (end == std::string::npos)
+            end = header.size();
+        if (header.compare(start, wanted.size(), wanted) == 0)
+            return header.substr(start + wanted.size(), end - start - wanted.size());
+        start = end + 1;
+    }
+    return {};
+}
+
+void html(httplib::Response& response, int status, const std::string& body)
+{
+    response.status = status;
+    secure(response, pages::policy);
+    response.set_header("Cache-Control", "no-store");
+    response.set_content(body, "text/html; charset=utf-8");
+}
+
+void seeOther(httplib::Response& response, const std::string& where)
+{
+    response.status = 303;
+    secure(response, pages::policy);
+    response.set_header("Location", where);
+}
+
 } // namespace
 
 struct ResultsHttpServer::Routes {
     SessionOpener& opener;
     LogAcceptor& acceptor;
+    CollectorDesk& desk;
+    Store& store;
     Options options;
     std::string pagePolicy;
     httplib::Server http;
 
-    Routes(SessionOpener& o, LogAcceptor& a, Options op)
-        : opener(o), acceptor(a), options(std::move(op)), pagePolicy(pagePolicyOf(options.pageFolder))
+    Routes(Deciders d, Options op)
+        : opener(d.opener), acceptor(d.acceptor), desk(d.desk), store(d.store), options(std::move(op)),
+          pagePolicy(pagePolicyOf(options.pageFolder))
     {
+    }
+
+    bool behindHttps(const httplib::Request& request) const
+    {
+        return request.get_header_value("X-Forwarded-Proto") == "https";
+    }
+
+    // A POST of the view: from a page of this server (its Origin, when the browser sends one)
+    // and carrying the login's form token.
+    bool formFromTheView(const httplib::Request& request, const std::string& cookie) const
+    {
+        const std::string origin = request.get_header_value("Origin");
+        const std::string host = request.get_header_value("Host");
+        if (!origin.empty() && origin != "http://" + host && origin != "https://" + host)
+            return false;
+        return CollectorDesk::formTokenMatches(cookie, request.get_param_value("form"));
+    }
+
+    std::optional<StudySummary> studyNamed(const std::string& name)
+    {
+        for (StudySummary& summary : store.studies())
+            if (summary.name == name)
+                return summary;
+        return std::nullopt;
+    }
+
+    void collectorRoutes()
+    {
+        http.Get("/collector/style.css", [](const httplib::Request&, httplib::Response& response) {
+            secure(response, pages::policy);
+            response.set_content(pages::styleSheet(), "text/css");
+        });
+        http.Get("/collector/", [this](const httplib::Request& request, httplib::Response& response) {
+            guarded(request, response, [this](const httplib::Request& q, httplib::Response& r) {
+                const std::string cookie = cookieOf(q);
+                if (!desk.loggedIn(cookie))
+                    return html(r, 200, pages::login(false));
+                html(r, 200, pages::studies(store.studies(), CollectorDesk::formToken(cookie), ""));
+            });
+        });
+        http.Post("/collector/login", [this](const httplib::Request& request, httplib::Response& response) {
+            guarded(request, response, [this](const httplib::Request& q, httplib::Response& r) {
+                const std::optional<std::string> cookie = desk.logIn(q.get_param_value("token"));
+                if (!cookie)
+                    return html(r, 403, pages::login(true));
+                r.set_header("Set-Cookie", std::string(loginCookie) + "=" + *cookie
+                                               + "; Path=/collector/; HttpOnly; SameSite=Strict; Max-Age="
+                                               + std::to_string(CollectorDesk::loginMs / 1000)
+                                               + (behindHttps(q) ? "; Secure" : ""));
+                seeOther(r, "/collector/");
+            });
+        });
+        http.Post("/collector/logout", [this](const httplib::Request& request, httplib::Response& response) {
+            guarded(request, response, [this](const httplib::Request& q, httplib::Response& r) {
+                const std::string cookie = cookieOf(q);
+                if (!formFromTheView(q, cookie))
+                    return html(r, 403, pages::login(false));
+                desk.logOut(cookie);
+                r.set_header("Set-Cookie", std::string(loginCookie) + "=; Path=/collector/; HttpOnly; SameSite=Strict; Max-Age=0");
+                seeOther(r, "/collector/");
+            });
+        });
+        http.Post("/collector/studies", [this](const httplib::Request& request, httplib::Response& response) {
+            guarded(request, response, [this](const httplib::Request& q, httplib::Response& r) {
+                const std::string cookie = cookieOf(q);
+                if (!desk.loggedIn(cookie) || !formFromTheView(q, cookie))
+                    return html(r, 403, pages::login(false));
+                StudySettings study;
+                study.name = q.get_param_value("name");
+                study.completionUrl = q.get_param_value("completion");
+                int links = 0;
+                try {
+                    links = std::stoi(q.get_param_value("links"));
+                    study.runsPerLink = std::stoi(q.get_param_value("runs"));
+                } catch (const std::exception&) {
+                    links = 0;
+                }
+                const bool completionOk = study.completionUrl.empty() || study.completionUrl.starts_with("https://")
+                                       || study.completionUrl.starts_with("http://");
+                if (study.name.empty() || study.name.size() > 200 || links < 1 || links > 10000 || study.runsPerLink < 0
+                    || !completionOk || studyNamed(study.name))
+                    return html(r, 400,
+                                pages::studies(store.studies(), CollectorDesk::formToken(cookie),
+                                               "Исследование не создано: проверьте название (оно должно быть новым), "
+                                               "число ссылок и адрес по окончании."));
+                const std::string base = (behindHttps(q) ? "https://" : "http://") + q.get_header_value("Host");
+                std::vector<std::string> shown;
+                for (const std::string& token : desk.createStudy(study, links))
+                    shown.push_back(base + "/play/" + token);
+                html(r, 200, pages::createdLinks(study.name, shown));
+            });
+        });
+        http.Get("/collector/study", [this](const httplib::Request& request, httplib::Response& response) {
+            guarded(request, response, [this](const httplib::Request& q, httplib::Response& r) {
+                if (!desk.loggedIn(cookieOf(q)))
+                    return html(r, 403, pages::login(false));
+                const std::optional<StudySummary> summary = studyNamed(q.get_param_value("name"));
+                if (!summary)
+                    return html(r, 404, pages::login(false));
+                std::vector<ExportRow> rows;
+                bool more = false;
+                store.exportStudy(summary->name, [&](const ExportRow& row) {
+                    if (rows.size() == rowsShown)
+                        return more = true, false;
+                    rows.push_back(row);
+                    return true;
+                });
+                html(r, 200, pages::study(*summary, rows, more));
+            });
+        });
+        for (const auto& download : {std::pair{"/collector/export.csv", StudyExport::Format::Csv},
+                                     std::pair{"/collector/export.json", StudyExport::Format::Json}}) {
+            const StudyExport::Format format = download.second;
+            http.Get(download.first, [this, format](const httplib::Request& request, httplib::Response& response) {
+                guarded(request, response, [this, format](const httplib::Request& q, httplib::Response& r) {
+                    if (!desk.loggedIn(cookieOf(q)))
+                        return html(r, 403, pages::login(false));
+                    const std::string name = q.get_param_value("name");
+                    if (!studyNamed(name))
+                        return html(r, 404, pages::login(false));
+                    secure(r, pages::policy);
+                    r.set_header("Cache-Control", "no-store");
+                    const bool json = format == StudyExport::Format::Json;
+                    r.set_header("Content-Disposition", std::string("attachment; filename=\"study.") + (json ? "json\"" : "csv\""));
+                    // Written as it is read: the rows never wait in memory together.
+                    r.set_chunked_content_provider(
+                        json ? "application/json" : "text/csv; charset=utf-8",
+                        [this, name, format](std::size_t, httplib::DataSink& sink) {
+                            StudyExport(store, format).write(name, [&sink](std::string_view chunk) {
+                                return sink.is_writable() && sink.write(chunk.data(), chunk.size());
+                            });
+                            sink.done();
+                            return true;
+                        });
+                });
+            });
+        }
     }
 
     // Runs a route; a full disk and any other fault become answers, never a dropped connection.
@@ -202,17 +384,19 @@ struct ResultsHttpServer::Routes {
 
     void acceptLog(const httplib::Request& request, httplib::Response& response)
     {
-        std::optional<json> body = objectBody(request);
-        if (!body)
+        const std::optional<SubmissionBody> parts = splitSubmission(request.body, deepestJson);
+        if (!parts)
+            return answer(response, 400, {{"error", "bad-request"}});
+        const json body = json::parse(parts->rest, nullptr, false);
+        if (body.is_discarded() || !body.is_object())
             return answer(response, 400, {{"error", "bad-request"}});
         LogAcceptor::Submission submission;
-        submission.sessionId = shortText(*body, "session");
-        const auto log = body->find("log");
-        if (submission.sessionId.empty() || log == body->end() || !log->is_object())
+        submission.sessionId = shortText(body, "session");
+        if (submission.sessionId.empty())
             return answer(response, 400, {{"error", "bad-request"}});
-        submission.log = log->dump();
-        if (const auto offset = body->find("offsetMinutes");
-            offset != body->end() && offset->is_number_integer() && offset->get<long long>() >= -16 * 60
+        submission.log = std::string(parts->log);
+        if (const auto offset = body.find("offsetMinutes");
+            offset != body.end() && offset->is_number_integer() && offset->get<long long>() >= -16 * 60
             && offset->get<long long>() <= 16 * 60)
             submission.offsetMinutes = offset->get<int>();
         const LogAcceptor::Answer accepted = acceptor.accept(submission);
@@ -245,8 +429,8 @@ struct ResultsHttpServer::Routes {
     }
 };
 
-ResultsHttpServer::ResultsHttpServer(SessionOpener& opener, LogAcceptor& acceptor, Options options)
-    : m_routes(std::make_unique<Routes>(opener, acceptor, std::move(options)))
+ResultsHttpServer::ResultsHttpServer(Deciders deciders, Options options)
+    : m_routes(std::make_unique<Routes>(deciders, std::move(options)))
 {
     Routes& routes = *m_routes;
     httplib::Server& http = routes.http;
@@ -287,6 +471,8 @@ ResultsHttpServer::ResultsHttpServer(SessionOpener& opener, LogAcceptor& accepto
         }
         routes.page(file, response);
     });
+    http.Get("/collector", [](const httplib::Request&, httplib::Response& response) { seeOther(response, "/collector/"); });
+    routes.collectorRoutes();
     // The library's own answers (404, 413, 400) get the policy too.
     http.set_error_handler([](const httplib::Request&, httplib::Response& response) {
         secure(response, apiPolicy);

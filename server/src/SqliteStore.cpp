@@ -52,6 +52,9 @@ CREATE TABLE results(
   code TEXT NOT NULL,
   log TEXT NOT NULL);
 CREATE INDEX results_by_study ON results(study_id, row);
+CREATE TABLE collector_logins(
+  cookie_hash BLOB PRIMARY KEY,
+  ends_at_ms INTEGER NOT NULL);
 CREATE TABLE opening_counts(
   counter TEXT NOT NULL,
   minute INTEGER NOT NULL,
@@ -100,6 +103,28 @@ std::optional<TokenHash> SqliteStore::collectorTokenHash()
 {
     std::lock_guard lock(m_writing);
     return steps::collectorTokenHash(*m_connection);
+}
+
+void SqliteStore::addCollectorLogin(const TokenHash& cookie, std::int64_t endsAtMs)
+{
+    std::lock_guard lock(m_writing);
+    Transaction transaction(*m_connection);
+    steps::addCollectorLogin(*m_connection, cookie, endsAtMs);
+    transaction.commit();
+}
+
+bool SqliteStore::collectorLoginValid(const TokenHash& cookie, std::int64_t now)
+{
+    std::lock_guard lock(m_writing);
+    return steps::collectorLoginValid(*m_connection, cookie, now);
+}
+
+void SqliteStore::removeCollectorLogin(const TokenHash& cookie)
+{
+    std::lock_guard lock(m_writing);
+    Transaction transaction(*m_connection);
+    steps::removeCollectorLogin(*m_connection, cookie);
+    transaction.commit();
 }
 
 void SqliteStore::createStudy(const StudySettings& study, const std::vector<TokenHash>& links)

@@ -25,6 +25,10 @@ inline constexpr char setCollectorTokenSql[] =
     "INSERT INTO settings(name, value) VALUES ('collector_token_sha256', $1) "
     "ON CONFLICT(name) DO UPDATE SET value = excluded.value";
 inline constexpr char collectorTokenSql[] = "SELECT value FROM settings WHERE name = 'collector_token_sha256'";
+inline constexpr char forgetEndedLoginsSql[] = "DELETE FROM collector_logins WHERE ends_at_ms < $1";
+inline constexpr char addLoginSql[] = "INSERT INTO collector_logins(cookie_hash, ends_at_ms) VALUES ($1, $2)";
+inline constexpr char loginValidSql[] = "SELECT 1 FROM collector_logins WHERE cookie_hash = $1 AND ends_at_ms > $2";
+inline constexpr char removeLoginSql[] = "DELETE FROM collector_logins WHERE cookie_hash = $1";
 inline constexpr char findStudySql[] = "SELECT id FROM studies WHERE name = $1";
 inline constexpr char insertStudySql[] =
     "INSERT INTO studies(name, runs_per_link, completion_url) VALUES ($1, $2, $3) RETURNING id";
@@ -136,6 +140,29 @@ std::optional<TokenHash> collectorTokenHash(Db& db)
         throw StoreError("the collector's token hash is damaged");
     std::copy(bytes.begin(), bytes.end(), hash.begin());
     return hash;
+}
+
+// A login past its end is none, and goes when the next one comes.
+template <class Db>
+void addCollectorLogin(Db& db, const TokenHash& cookie, std::int64_t endsAtMs)
+{
+    db.use(forgetEndedLoginsSql).bind(nowMs()).run();
+    db.use(addLoginSql).bindBlob(cookie.data(), cookie.size()).bind(endsAtMs).run();
+}
+
+template <class Db>
+bool collectorLoginValid(Db& db, const TokenHash& cookie, std::int64_t now)
+{
+    auto use = db.use(loginValidSql);
+    const bool valid = use.bindBlob(cookie.data(), cookie.size()).bind(now).step();
+    use.run();
+    return valid;
+}
+
+template <class Db>
+void removeCollectorLogin(Db& db, const TokenHash& cookie)
+{
+    db.use(removeLoginSql).bindBlob(cookie.data(), cookie.size()).run();
 }
 
 template <class Db>

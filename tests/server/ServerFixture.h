@@ -60,7 +60,8 @@ public:
           m_judge(judge ? judge : &scriptedJudge),
           opener(store, limits, [this] { return systemTimeMs() - sessionAgeMs.load(); }),
           acceptor(store, *m_judge, key, systemTimeMs),
-          server(opener, acceptor, {m_folder / "page", 8, 5})
+          desk(store, systemTimeMs),
+          server({opener, acceptor, desk, store}, {m_folder / "page", 8, 5})
     {
         port = server.bind("127.0.0.1", 0);
         m_serving = std::thread([this] { server.serve(); });
@@ -130,6 +131,7 @@ public:
     std::atomic<std::int64_t> sessionAgeMs = 0;
     SessionOpener opener;
     LogAcceptor acceptor;
+    CollectorDesk desk;
     ResultsHttpServer server;
     int port = 0;
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "server/CollectorDesk.h"
 #include "server/LogAcceptor.h"
 #include "server/SessionOpener.h"
 
@@ -25,6 +26,7 @@ inline constexpr int deepestJson = 16;
 //   POST /api/results      {"session", "log", "offsetMinutes"}
 //                          → {"verdict", "reason", "flags", "code", "completionUrl"}
 //   GET  /play/<token>     the game's page; its files beside it under /play/
+//   /collector/            the collector's view (CollectorDesk): login, studies, tables, downloads
 // Every answer carries a content security policy; the API's answers are never cached.
 class ResultsHttpServer {
 public:
@@ -34,7 +36,15 @@ public:
         int ioTimeoutSeconds = 10; // a client that sends or reads nothing for this long is dropped
     };
 
-    ResultsHttpServer(SessionOpener& opener, LogAcceptor& acceptor, Options options);
+    // The classes that decide, which the routes ask.
+    struct Deciders {
+        SessionOpener& opener;
+        LogAcceptor& acceptor;
+        CollectorDesk& desk;
+        Store& store; // read by the view's tables and downloads
+    };
+
+    ResultsHttpServer(Deciders deciders, Options options);
     ~ResultsHttpServer();
     ResultsHttpServer(const ResultsHttpServer&) = delete;
     ResultsHttpServer& operator=(const ResultsHttpServer&) = delete;

@@ -33,6 +33,9 @@ public:
 
     void setCollectorTokenHash(const TokenHash& hash) override;
     std::optional<TokenHash> collectorTokenHash() override;
+    void addCollectorLogin(const TokenHash& cookie, std::int64_t endsAtMs) override;
+    bool collectorLoginValid(const TokenHash& cookie, std::int64_t nowMs) override;
+    void removeCollectorLogin(const TokenHash& cookie) override;
     void createStudy(const StudySettings& study, const std::vector<TokenHash>& links) override;
     bool deleteStudy(const std::string& name) override;
     std::int64_t eraseParticipant(const std::string& participant) override;

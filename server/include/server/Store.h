@@ -103,6 +103,11 @@ public:
 
     virtual void setCollectorTokenHash(const TokenHash& hash) = 0;
     virtual std::optional<TokenHash> collectorTokenHash() = 0;
+    // The collector's logins to the view, by the hash of their cookie; a login past its end is
+    // none, and is removed.
+    virtual void addCollectorLogin(const TokenHash& cookie, std::int64_t endsAtMs) = 0;
+    virtual bool collectorLoginValid(const TokenHash& cookie, std::int64_t nowMs) = 0;
+    virtual void removeCollectorLogin(const TokenHash& cookie) = 0;
 
     // Throws StoreError when a study of that name exists.
     virtual void createStudy(const StudySettings& study, const std::vector<TokenHash>& links) = 0;
