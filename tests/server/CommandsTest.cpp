@@ -374,6 +374,29 @@ TEST_F(CommandsTest, KilledUnderAStreamOfSubmissionsNoAcknowledgedResultIsLostOr
     EXPECT_GE(acknowledged.size(), 60u);
 }
 
+// A database address may carry a password: no command repeats it, whatever goes wrong.
+TEST_F(CommandsTest, ADatabaseAddressWithAPasswordIsNeverPrinted)
+{
+    const std::string secret = "Pw-5ecr3t-17";
+    // Port 1 on loopback: nothing listens there, so the connection is refused at once.
+    const std::string address = "postgresql://collector:" + secret + "@127.0.0.1:1/results?connect_timeout=5";
+    const std::vector<std::vector<std::string>> commands = {
+        {"study", "create", "--data", data.path.string(), "--database", address, "x"},
+        {"export", "--data", data.path.string(), "--database", address, "--study", "x"},
+        {"serve", "--data", data.path.string(), "--database", address, "--listen", "127.0.0.1:0"},
+        {"erase", "--data", data.path.string(), "--database", "mysql://u:" + secret + "@h/x", "--participant", "p"},
+    };
+    for (std::vector<std::string> args : commands) {
+        SCOPED_TRACE(args[0]);
+        args.insert(args.begin(), program);
+        const Ran ran = run(m_folder.path(), args);
+        EXPECT_EQ(ran.status, 1) << ran.err;
+        EXPECT_FALSE(ran.err.empty());
+        EXPECT_EQ(ran.err.find(secret), std::string::npos) << ran.err;
+        EXPECT_EQ(ran.out.find(secret), std::string::npos) << ran.out;
+    }
+}
+
 // Two servers on one database, as behind a load balancer: a single-run link tried on both at once
 // opens one session; submissions of one study go to either, a retry to the other; one server is
 // killed outright mid-stream and started again. Every acknowledged result is stored once.
