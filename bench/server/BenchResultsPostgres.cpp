@@ -54,7 +54,7 @@ std::string readAll(const fs::path& path)
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-pid_t spawn(std::vector<std::string> args, const std::string& out)
+pid_t spawn(std::vector<std::string> args, const std::string& out, const std::string& err = "/dev/null")
 {
     std::vector<char*> argv;
     for (auto& a : args)
@@ -64,7 +64,7 @@ pid_t spawn(std::vector<std::string> args, const std::string& out)
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     // The programs' chatter (pgbench's progress, notices) stays out of the figures.
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     pid_t child = 0;
     if (posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), environ) != 0)
         throw std::runtime_error("cannot run " + args[0]);
@@ -126,7 +126,7 @@ struct Serving {
         std::vector<std::string> args = {program, "serve", "--data", data.path.string(), "--listen", "127.0.0.1:0"};
         if (!database.empty())
             args.insert(args.end(), {"--database", database});
-        pid = spawn(args, out);
+        pid = spawn(args, out, (folder / (name + ".err")).string());
         const std::regex serving(R"(:(\d+)/)");
         const auto start = Steady::now();
         while (!port && secondsSince(start) < 30) {
@@ -175,7 +175,7 @@ double submissions(const fs::path& folder, const std::string& label, const DataF
         servers.push_back(std::make_unique<Serving>(folder, label + std::to_string(i), data, database));
     constexpr int clients = 16;
     std::atomic<std::size_t> next = 0;
-    std::atomic<int> answered = 0, failed = 0;
+    std::atomic<int> answered = 0, failed = 0, resent = 0;
     const auto start = Steady::now();
     std::vector<std::thread> threads;
     for (int c = 0; c < clients; ++c)
@@ -184,8 +184,16 @@ double submissions(const fs::path& folder, const std::string& label, const DataF
             client.set_keep_alive(true);
             client.set_read_timeout(60);
             for (std::size_t i; (i = next++) < bodies.size();) {
-                const auto sent = client.Post("/api/results", bodies[i], "application/json");
-                (sent && sent->status == 200 ? answered : failed)++;
+                // Sent again when the connection failed, as a page does: a result is stored once.
+                auto sent = client.Post("/api/results", bodies[i], "application/json");
+                for (int again = 0; !sent && again < 3; ++again, ++resent)
+                    sent = client.Post("/api/results", bodies[i], "application/json");
+                if (sent && sent->status == 200) {
+                    ++answered;
+                } else {
+                    ++failed;
+                    std::fprintf(stderr, "submission answered %d\n", sent ? sent->status : 0);
+                }
             }
         });
     for (auto& thread : threads)
@@ -197,8 +205,8 @@ double submissions(const fs::path& folder, const std::string& label, const DataF
         if (study.name == label)
             verified = study.verified;
     const double rate = verified / seconds;
-    std::printf("  %-34s %6.0f verified/s  (%lld of %zu verified, %d failed, %.1f s)\n", label.c_str(), rate,
-                static_cast<long long>(verified), bodies.size(), failed.load(), seconds);
+    std::printf("  %-34s %6.0f verified/s  (%lld of %zu verified, %d failed, %d sent again, %.1f s)\n", label.c_str(),
+                rate, static_cast<long long>(verified), bodies.size(), failed.load(), resent.load(), seconds);
     return rate;
 }
 

@@ -253,6 +253,7 @@ Use Connection::use(const char* sql)
 
 void Connection::cancel()
 {
+    m_cancelled = true;
     if (PGcancel* cancel = PQgetCancel(m_db)) {
         char error[256];
         PQcancel(cancel, error, sizeof error);
@@ -267,7 +268,7 @@ Transaction::Transaction(Connection& connection, const char* begin) : m_connecti
 
 Transaction::~Transaction()
 {
-    if (m_open && m_connection.healthy()) {
+    if (m_open && PQstatus(m_connection.handle()) == CONNECTION_OK) {
         PGresult* result = PQexec(m_connection.handle(), "ROLLBACK");
         PQclear(result);
     }

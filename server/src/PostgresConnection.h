@@ -81,12 +81,14 @@ public:
     Use use(const char* sql);
     PGconn* handle() const { return m_db; }
     // False once the connection to the server is lost; the pool then makes a new one.
-    bool healthy() const { return PQstatus(m_db) == CONNECTION_OK; }
-    // Stops the statement that is running (an export whose reader went away).
+    bool healthy() const { return !m_cancelled && PQstatus(m_db) == CONNECTION_OK; }
+    // Stops the statement that is running (an export whose reader went away). The connection is
+    // not used again: a cancel that arrives late would stop whatever ran next on it.
     void cancel();
 
 private:
     PGconn* m_db = nullptr;
+    bool m_cancelled = false;
     std::unordered_map<const char*, std::string> m_statements; // keyed by the literal's address
 };
 

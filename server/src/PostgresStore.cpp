@@ -78,6 +78,8 @@ constexpr char setSchemaVersionSql[] = "INSERT INTO schema_version(version) VALU
 constexpr char findLinkSql[] = BRINDOVA_FIND_LINK_SQL " FOR UPDATE OF l";
 
 constexpr const char* readCommitted = "BEGIN ISOLATION LEVEL READ COMMITTED";
+// A single read needs no transaction of its own: the statement is one.
+constexpr const char* oneStatement = nullptr;
 // An export is one consistent picture of the study, however long it takes.
 constexpr const char* snapshot = "BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY";
 
@@ -110,14 +112,18 @@ auto PostgresStore::transact(const char* begin, Work&& work)
     for (int attempt = 1;; ++attempt) {
         try {
             Lease lease(*this);
-            Transaction transaction(lease.db(), begin);
+            std::optional<Transaction> transaction;
+            if (begin)
+                transaction.emplace(lease.db(), begin);
             if constexpr (std::is_void_v<decltype(work(lease.db()))>) {
                 work(lease.db());
-                transaction.commit();
+                if (transaction)
+                    transaction->commit();
                 return;
             } else {
                 auto value = work(lease.db());
-                transaction.commit();
+                if (transaction)
+                    transaction->commit();
                 return value;
             }
         } catch (const pg::Retry&) {
@@ -183,7 +189,7 @@ void PostgresStore::setCollectorTokenHash(const TokenHash& hash)
 
 std::optional<TokenHash> PostgresStore::collectorTokenHash()
 {
-    return transact(readCommitted, [&](Connection& db) { return steps::collectorTokenHash(db); });
+    return transact(oneStatement, [&](Connection& db) { return steps::collectorTokenHash(db); });
 }
 
 void PostgresStore::addCollectorLogin(const TokenHash& cookie, std::int64_t endsAtMs)
@@ -193,7 +199,7 @@ void PostgresStore::addCollectorLogin(const TokenHash& cookie, std::int64_t ends
 
 bool PostgresStore::collectorLoginValid(const TokenHash& cookie, std::int64_t now)
 {
-    return transact(readCommitted, [&](Connection& db) { return steps::collectorLoginValid(db, cookie, now); });
+    return transact(oneStatement, [&](Connection& db) { return steps::collectorLoginValid(db, cookie, now); });
 }
 
 void PostgresStore::removeCollectorLogin(const TokenHash& cookie)
@@ -243,12 +249,12 @@ OpenedSession PostgresStore::openSession(const TokenHash& link, const NewSession
 
 std::optional<SessionRecord> PostgresStore::findSession(const std::string& id)
 {
-    return transact(readCommitted, [&](Connection& db) { return steps::findSession(db, id); });
+    return transact(oneStatement, [&](Connection& db) { return steps::findSession(db, id); });
 }
 
 std::optional<ResultRecord> PostgresStore::findResult(const std::string& sessionId)
 {
-    return transact(readCommitted, [&](Connection& db) { return steps::findResult(db, sessionId); });
+    return transact(oneStatement, [&](Connection& db) { return steps::findResult(db, sessionId); });
 }
 
 ResultRecord PostgresStore::storeResultOnce(const ResultRecord& result)
@@ -274,7 +280,7 @@ bool PostgresStore::exportStudy(const std::string& name, const std::function<boo
     if (!studyId)
         return false;
     steps::exportRows(db, name, *studyId, sink);
-    transaction.commit();
+    // Read only: the transaction ends by rolling back, also when the reader stopped early.
     return true;
 }
 

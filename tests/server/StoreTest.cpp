@@ -129,6 +129,33 @@ TEST_F(StoreTest, ASessionKeepsItsFirstResultWhateverComesAfter)
     EXPECT_THROW(store->storeResultOnce(result("no-such-session", "X")), StoreError);
 }
 
+TEST_F(StoreTest, AnExportStoppedEarlyLeavesTheStoreAsItWas)
+{
+    const auto store = makeStore();
+    const std::string link = newToken();
+    store->createStudy({"study", 0, ""}, {hashToken(link)});
+    for (int i = 0; i < 200; ++i) {
+        const NewSession opened = session();
+        store->openSession(hashToken(link), opened, "a", generous);
+        store->storeResultOnce(result(opened.id, "C" + std::to_string(i)));
+    }
+    // The reader goes away after three rows, again and again; the store goes on serving.
+    for (int reader = 0; reader < 5; ++reader) {
+        int taken = 0;
+        EXPECT_TRUE(store->exportStudy("study", [&](const ExportRow&) { return ++taken < 3; }));
+        EXPECT_EQ(taken, 3);
+        const NewSession opened = session();
+        ASSERT_EQ(store->openSession(hashToken(link), opened, "a", generous).outcome, Opening::Opened);
+        EXPECT_EQ(store->storeResultOnce(result(opened.id, "AFTER")).code, "AFTER");
+    }
+    std::vector<std::string> codes;
+    store->exportStudy("study", [&](const ExportRow& row) { return codes.push_back(row.result.code), true; });
+    ASSERT_EQ(codes.size(), 205u);
+    EXPECT_EQ(codes[0], "C0");
+    EXPECT_EQ(codes[199], "C199");
+    EXPECT_EQ(codes[204], "AFTER");
+}
+
 TEST_F(StoreTest, ErasingAParticipantOrAStudyRemovesTheirRowsOnly)
 {
     const auto store = makeStore();
