@@ -146,8 +146,11 @@ void submissions(const brindova::test::ScratchFolder& folder, int count)
     const double seconds = sqlite3_column_int64(span, 0) / 1000.0;
     sqlite3_finalize(span);
     sqlite3_close(rowsDb);
-    std::printf("submissions: %lld verified, %lld refused, logs of %zu bytes on average\n",
-                static_cast<long long>(verified), static_cast<long long>(refused), logBytes / count);
+    std::smatch errors;
+    std::regex_search(report, errors, std::regex("errors: [^\n]*"));
+    std::printf("submissions: %lld verified, %lld refused of %d sent, logs of %zu bytes on average; wrk's %s\n",
+                static_cast<long long>(verified), static_cast<long long>(refused), count, logBytes / count,
+                errors.size() ? errors[0].str().c_str() : "errors: ?");
     std::printf("  verified submissions/s through HTTP (wrk -t2 -c16): %.0f   latency median %s ms, p99 %s ms\n",
                 (verified - 1) / seconds, run[3].str().c_str(), run[4].str().c_str());
 

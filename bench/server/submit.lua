@@ -25,13 +25,26 @@ function init(args)
   wrk.headers["Content-Type"] = "application/json"
 end
 
-function request()
-  position = position + 1
-  -- Past its share a thread asks for the cheapest answer until it has stopped.
-  if position > #bodies then
-    return wrk.format("GET", "/healthz", {}, nil)
+-- Once its share is sent, a connection waits (longer than any run) instead of sending more, so
+-- that the thread stops only when every body sent has been answered: stopping with a body still
+-- on its way would cut it off.
+function delay()
+  if position >= #bodies then
+    return 600000
   end
-  return wrk.format(nil, nil, nil, bodies[position])
+  return 0
+end
+
+function request()
+  -- wrk calls the first thread's request() once more than it sends, to look at the request's
+  -- form: that first call takes no body of the share.
+  if id == 0 and not looked then
+    looked = true
+    return wrk.format(nil, nil, nil, bodies[1])
+  end
+  position = position + 1
+  -- Never past the share; a body sent twice would only be a retry, answered from the store.
+  return wrk.format(nil, nil, nil, bodies[math.min(position, #bodies)])
 end
 
 function response(status, headers, body)
@@ -44,4 +57,7 @@ end
 function done(summary, latency, requests)
   io.write(string.format("run: %d requests in %.3f s; latency median %.2f ms, p99 %.2f ms\n",
     summary.requests, summary.duration / 1e6, latency:percentile(50) / 1000, latency:percentile(99) / 1000))
+  local e = summary.errors
+  io.write(string.format("errors: connect %d, read %d, write %d, status %d, timeout %d\n",
+    e.connect, e.read, e.write, e.status, e.timeout))
 end

@@ -7,6 +7,10 @@
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -489,11 +493,37 @@ ResultsHttpServer::~ResultsHttpServer()
     stop();
 }
 
+namespace {
+
+// The library listens with a queue of 5 connections not yet accepted: a burst of players beyond
+// that (or nginx opening one connection a request) has its connections dropped by the system and
+// tried again a second later. It gives no way to set the queue; listen() again on its socket does.
+void lengthenListenQueue(int port)
+{
+    for (int fd = 0; fd < 1024; ++fd) {
+        int listening = 0;
+        socklen_t size = sizeof listening;
+        sockaddr_storage address{};
+        socklen_t addressSize = sizeof address;
+        if (::getsockopt(fd, SOL_SOCKET, SO_ACCEPTCONN, &listening, &size) != 0 || !listening
+            || ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &addressSize) != 0)
+            continue;
+        const int boundPort = address.ss_family == AF_INET
+                                ? ntohs(reinterpret_cast<const sockaddr_in&>(address).sin_port)
+                                : address.ss_family == AF_INET6 ? ntohs(reinterpret_cast<const sockaddr_in6&>(address).sin6_port) : -1;
+        if (boundPort == port)
+            ::listen(fd, SOMAXCONN);
+    }
+}
+
+} // namespace
+
 int ResultsHttpServer::bind(const std::string& host, int port)
 {
     const int bound = port == 0 ? m_routes->http.bind_to_any_port(host) : (m_routes->http.bind_to_port(host, port) ? port : -1);
     if (bound < 0)
         throw std::runtime_error("cannot listen on " + host + ":" + std::to_string(port));
+    lengthenListenQueue(bound);
     return bound;
 }
 

@@ -5,6 +5,7 @@
 #include "resultcoder/DisplayText.h"
 #include "resultcoder/GameResult.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -53,7 +54,9 @@ resultcoder::BatchRow decodedRow(std::size_t line, const ResultRecord& result)
 // character reaches the collector's terminal, and the JSON stays valid.
 std::string shown(const std::string& text)
 {
-    return resultcoder::displayText(text);
+    // Most ids are plain printable ASCII, which the display form leaves as it is.
+    const bool plain = std::all_of(text.begin(), text.end(), [](char c) { return c >= 0x20 && c < 0x7f && c != '\\'; });
+    return plain ? text : resultcoder::displayText(text);
 }
 
 } // namespace
@@ -90,6 +93,8 @@ bool StudyExport::write(const std::string& study, const Sink& sink)
     buffer.reserve(chunkSize + 4096);
     bool reading = true;
     std::size_t line = 0;
+    const std::string studyCsv = resultcoder::csvCell(shown(study));
+    const std::string studyJson = resultcoder::jsonString(shown(study));
     const bool found = m_store.exportStudy(study, [&](const ExportRow& row) {
         if (line == 0)
             buffer += json ? std::string("[") : std::string(resultcoder::codeColumns) + ',' + std::string(serverColumns) + '\n';
@@ -105,7 +110,7 @@ bool StudyExport::write(const std::string& study, const Sink& sink)
         const std::string local = result.offsetMinutes ? isoTime(result.receivedAtMs, *result.offsetMinutes) : "";
         if (json) {
             using resultcoder::jsonString;
-            buffer += ",\"study\":" + jsonString(shown(row.study)) + ",\"link\":" + std::to_string(row.link)
+            buffer += ",\"study\":" + studyJson + ",\"link\":" + std::to_string(row.link)
                     + ",\"pid\":" + jsonString(shown(row.participant.pid))
                     + ",\"PROLIFIC_PID\":" + jsonString(shown(row.participant.prolificPid))
                     + ",\"STUDY_ID\":" + jsonString(shown(row.participant.studyId))
@@ -117,7 +122,7 @@ bool StudyExport::write(const std::string& study, const Sink& sink)
                     + "}";
         } else {
             using resultcoder::csvCell;
-            buffer += ',' + csvCell(shown(row.study)) + ',' + std::to_string(row.link) + ',' + csvCell(shown(row.participant.pid)) + ','
+            buffer += ',' + studyCsv + ',' + std::to_string(row.link) + ',' + csvCell(shown(row.participant.pid)) + ','
                     + csvCell(shown(row.participant.prolificPid)) + ',' + csvCell(shown(row.participant.studyId)) + ','
                     + csvCell(shown(row.participant.sessionId)) + ',' + result.sessionId + ',' + received + ',' + local + ','
                     + result.verdict + ',' + csvCell(result.reason) + ',' + flagList(result.flags, false) + '\n';

@@ -263,6 +263,44 @@ TEST(HttpApiTest, HostileRequestsAreRefusedWhileAPlayerIsStillServed)
               "verified");
 }
 
+// Clients that send a byte now and then, never finishing a request, each hold a worker: a crowd of
+// them must not keep a player from the server.
+TEST(HttpApiTest, TwoHundredSlowClientsLeaveRoomForAPlayer)
+{
+    ServerFixture server;
+    const auto links = server.study("open", 1, 0);
+    std::vector<int> slow;
+    for (int i = 0; i < 200; ++i) {
+        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(static_cast<std::uint16_t>(server.port));
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        slow.push_back(fd);
+    }
+    const std::string request = "POST /api/results HTTP/1.1\r\nHost: x\r\nContent-Length: 100\r\n\r\n{";
+    std::atomic<bool> dripping = true;
+    std::thread dripper([&] {
+        for (std::size_t byte = 0; dripping; byte = (byte + 1) % request.size()) {
+            for (int fd : slow)
+                ::send(fd, &request[byte], 1, MSG_NOSIGNAL);
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        }
+    });
+    // A player opens a session and sends a log while they drip.
+    const auto opened = server.openSession(links[0]);
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(opened->status, 200);
+    const auto sent = server.post("/api/results", {{"session", bodyOf(opened)["session"]}, {"log", {{"claim", "p: 1 1"}}}});
+    ASSERT_TRUE(sent);
+    EXPECT_EQ(bodyOf(sent)["verdict"], "verified");
+    dripping = false;
+    dripper.join();
+    for (int fd : slow)
+        ::close(fd);
+}
+
 // The server's own judge on logs a page could send: a genuine game is verified and signed, an
 // altered one is stored as refused with the replay's reason (the replay's own table of forgeries
 // lies with the replay's tests).

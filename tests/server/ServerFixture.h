@@ -61,7 +61,7 @@ public:
           opener(store, limits, [this] { return systemTimeMs() - sessionAgeMs.load(); }),
           acceptor(store, *m_judge, key, systemTimeMs),
           desk(store, systemTimeMs),
-          server({opener, acceptor, desk, store}, {m_folder / "page", 8, 5})
+          server({opener, acceptor, desk, store}, {m_folder / "page"})
     {
         port = server.bind("127.0.0.1", 0);
         m_serving = std::thread([this] { server.serve(); });

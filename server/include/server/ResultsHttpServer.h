@@ -32,7 +32,11 @@ class ResultsHttpServer {
 public:
     struct Options {
         std::filesystem::path pageFolder; // the built game page; none: a short note in its place
-        std::size_t workers = 32;
+        // Threads that serve connections, one each. The library bounds each read, not a
+        // request's whole time, so a client sending a byte within each timeout holds its worker:
+        // enough workers that a crowd of such clients still leaves room for the players (and
+        // nginx in front, which takes whole requests, on the open internet).
+        std::size_t workers = 256;
         int ioTimeoutSeconds = 10; // a client that sends or reads nothing for this long is dropped
     };
 
