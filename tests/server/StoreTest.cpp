@@ -39,6 +39,32 @@ protected:
     const OpeningLimits generous{1000, 1000};
 };
 
+// Servers started at the same moment on a new database: one makes the schema, the others find it.
+TEST_F(StoreTest, StoresOpenedAtOnceOnANewDatabaseMakeItsSchemaOnce)
+{
+    std::vector<std::unique_ptr<Store>> stores(6);
+    std::vector<std::string> faults(stores.size());
+    std::vector<std::thread> starting;
+    for (std::size_t i = 0; i < stores.size(); ++i)
+        starting.emplace_back([&, i] {
+            try {
+                stores[i] = makeStore();
+            } catch (const std::exception& error) {
+                faults[i] = error.what();
+            }
+        });
+    for (auto& thread : starting)
+        thread.join();
+    for (const std::string& fault : faults)
+        EXPECT_EQ(fault, "");
+    const std::string link = newToken();
+    ASSERT_TRUE(stores[0]);
+    stores[0]->createStudy({"study", 1, ""}, {hashToken(link)});
+    ASSERT_TRUE(stores.back());
+    EXPECT_EQ(stores.back()->openSession(hashToken(link), session(), "a", generous).outcome, Opening::Opened);
+    EXPECT_EQ(stores[1]->openSession(hashToken(link), session(), "a", generous).outcome, Opening::LinkUsedUp);
+}
+
 TEST_F(StoreTest, LinkOpensAsManySessionsAsItsRunsAndAnOpenLinkAnyNumber)
 {
     const auto store = makeStore();
