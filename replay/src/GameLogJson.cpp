@@ -1,13 +1,17 @@
+// The log's reader: the JSON library's event parser (SAX) fills the GameLog as the text is read,
+// checking each value's place and kind as it comes, so no document is ever built, a hostile text is
+// stopped at its first wrong value, and no limit can be passed by more than one value.
 #include "replay/GameLogJson.h"
 
 #include "LogFormat.h"
 
 #include <nlohmann/json.hpp>
 
-#include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <exception>
 #include <limits>
+#include <string>
 
 namespace brindova::replay {
 
@@ -15,192 +19,376 @@ namespace {
 
 using nlohmann::json;
 
-// A fault of the text, with its reason; caught within readGameLog, never thrown out of it.
-struct Unreadable {
-    RefusalReason reason;
-    std::string detail;
+// What the value being read belongs to.
+enum class Place {
+    Top,       // the text itself: the log's object
+    Log,       // a member of the log's object
+    Events,    // the array of events
+    Event,     // one event: [index, name, element, ms]
+    Readings,  // the array of times of day
+    Reading,   // one time of day: [eventIndex, ms, seconds]
+    Hidden,    // the array of hidden stretches
+    Stretch,   // one stretch: [from, shownAgain or null]
+    Result,    // a member of the result object
 };
 
-[[noreturn]] void refuse(RefusalReason reason, std::string detail)
-{
-    throw Unreadable{reason, std::move(detail)};
-}
+// The log's members, each to be given once.
+enum Member : unsigned {
+    Format = 1,
+    Version = 2,
+    Seed = 4,
+    Events = 8,
+    TimeOfDay = 16,
+    HiddenStretches = 32,
+    ResultMember = 64,
+    ResultText = 128,
+    ResultCode = 256,
+    AllOfTheLog = Format | Version | Seed | Events | TimeOfDay | HiddenStretches | ResultMember,
+};
 
-[[noreturn]] void wrongShape(std::string detail)
-{
-    refuse(RefusalReason::WrongShape, std::move(detail));
-}
+class LogReader : public nlohmann::json_sax<json> {
+public:
+    LogReader(GameLog& log, const LogLimits& limits) : m_log(log), m_limits(limits) {}
 
-const json& member(const json& object, const char* name)
-{
-    const auto found = object.find(name);
-    if (found == object.end())
-        wrongShape(std::string("the log has no \"") + name + "\"");
-    return *found;
-}
+    // The fault found, if any: the reason and a line of detail.
+    bool failed() const { return m_failed; }
+    RefusalReason reason() const { return m_reason; }
+    const std::string& detail() const { return m_detail; }
 
-const json& arrayMember(const json& object, const char* name, std::size_t most)
-{
-    const json& array = member(object, name);
-    if (!array.is_array())
-        wrongShape(std::string("\"") + name + "\" is not an array");
-    if (array.size() > most)
-        refuse(RefusalReason::TooLarge, std::string("\"") + name + "\" holds " + std::to_string(array.size())
-                                            + " entries, more than " + std::to_string(most));
-    return array;
-}
-
-// A row of `count` entries.
-const json& row(const json& value, std::size_t count, const char* what)
-{
-    if (!value.is_array() || value.size() != count)
-        wrongShape(std::string(what) + " is not an array of " + std::to_string(count));
-    return value;
-}
-
-std::int64_t wholeNumber(const json& value, const char* what)
-{
-    if (value.is_number_unsigned()) {
-        const auto number = value.get<std::uint64_t>();
-        if (number > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
-            wrongShape(std::string(what) + " is out of range");
-        return static_cast<std::int64_t>(number);
-    }
-    if (value.is_number_integer())
-        return value.get<std::int64_t>();
-    wrongShape(std::string(what) + " is not a whole number");
-}
-
-double milliseconds(const json& value, const char* what)
-{
-    if (!value.is_number())
-        wrongShape(std::string(what) + " is not a number");
-    const double number = value.get<double>();
-    if (!std::isfinite(number))
-        refuse(RefusalReason::TimesOutOfOrder, std::string(what) + " is not a finite number");
-    return number;
-}
-
-std::string text(const json& value, const char* what, std::size_t most)
-{
-    if (!value.is_string())
-        wrongShape(std::string(what) + " is not a string");
-    const auto& string = value.get_ref<const std::string&>();
-    if (string.size() > most)
-        refuse(RefusalReason::TooLarge, std::string(what) + " is longer than " + std::to_string(most) + " bytes");
-    return string;
-}
-
-Event eventOf(const json& name, const json& element)
-{
-    if (!name.is_string())
-        wrongShape("an event's name is not a string");
-    const auto& handler = name.get_ref<const std::string&>();
-    for (const EventName& candidate : eventNames) {
-        if (candidate.handler != handler)
-            continue;
-        const std::int64_t index = wholeNumber(element, "an event's element");
-        if (index < 0 || index >= std::max(candidate.elements, 1))
-            wrongShape("the element " + std::to_string(index) + " of " + handler + " is out of range");
-        return Event{candidate.kind, static_cast<int>(index)};
-    }
-    wrongShape("no event is named \"" + handler.substr(0, 40) + "\"");
-}
-
-GameLog logOf(const json& document, const LogLimits& limits)
-{
-    if (!document.is_object())
-        wrongShape("the log is not an object");
-    const json& format = member(document, "format");
-    if (!format.is_string() || format.get_ref<const std::string&>() != logFormatName)
-        wrongShape("the log's format is not " + std::string(logFormatName));
-    const json& version = member(document, "version");
-    if (!version.is_number_integer() || version.get<std::int64_t>() != logFormatVersion)
-        wrongShape("the log's version is not " + std::to_string(logFormatVersion));
-
-    GameLog log;
-    const json& seed = member(document, "seed");
-    if (!seed.is_string())
-        wrongShape("the seed is not a string");
-    const std::optional<std::uint64_t> seedValue = seedFromText(seed.get_ref<const std::string&>());
-    if (!seedValue)
-        wrongShape("the seed is not 16 hex digits");
-    log.seed = *seedValue;
-
-    const json& events = arrayMember(document, "events", limits.maxEvents);
-    log.events.reserve(events.size());
-    for (const json& entry : events) {
-        row(entry, 4, "an event");
-        log.events.push_back({wholeNumber(entry[0], "an event's index"), eventOf(entry[1], entry[2]),
-                              milliseconds(entry[3], "an event's time")});
+    // After a parse that went through: whatever the log still lacks.
+    void finish()
+    {
+        if (m_failed)
+            return;
+        if ((m_seen & AllOfTheLog) != AllOfTheLog)
+            fail(RefusalReason::WrongShape, "the log lacks a member");
+        else if (m_log.result && (m_seen & (ResultText | ResultCode)) != (ResultText | ResultCode))
+            fail(RefusalReason::WrongShape, "the result lacks its text or its code");
     }
 
-    const json& readings = arrayMember(document, "timeOfDay", limits.maxTimeOfDayReadings);
-    log.timeOfDay.reserve(readings.size());
-    for (const json& entry : readings) {
-        row(entry, 3, "a time of day");
-        const double seconds = milliseconds(entry[2], "a time of day");
-        log.timeOfDay.push_back({wholeNumber(entry[0], "a time of day's event"), milliseconds(entry[1], "a time of day's time"),
-                                 seconds});
+    bool null() override
+    {
+        if (place() == Place::Log && m_key == "result") {
+            m_seen |= ResultMember;
+            return true;
+        }
+        if (place() == Place::Stretch && m_column == 1) {
+            ++m_column;
+            return true;
+        }
+        return wrongShape("a null");
     }
 
-    const json& hidden = arrayMember(document, "hidden", limits.maxHiddenStretches);
-    log.hidden.reserve(hidden.size());
-    for (const json& entry : hidden) {
-        row(entry, 2, "a hidden stretch");
-        HiddenStretch stretch{milliseconds(entry[0], "the start of a hidden stretch"), std::nullopt};
-        if (!entry[1].is_null())
-            stretch.shownAgain = milliseconds(entry[1], "the end of a hidden stretch");
-        log.hidden.push_back(stretch);
+    bool boolean(bool) override { return wrongShape("a true or false"); }
+
+    bool number_integer(number_integer_t value) override { return number(static_cast<double>(value), value, true); }
+
+    bool number_unsigned(number_unsigned_t value) override
+    {
+        if (value > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
+            return wrongShape("a whole number out of range");
+        return number(static_cast<double>(value), static_cast<std::int64_t>(value), true);
     }
 
-    const json& result = member(document, "result");
-    if (!result.is_null()) {
-        if (!result.is_object())
-            wrongShape("the result is neither an object nor null");
-        log.result = ClaimedResult{text(member(result, "text"), "the result text", limits.maxTextBytes),
-                                   text(member(result, "code"), "the result code", limits.maxTextBytes)};
+    bool number_float(number_float_t value, const string_t&) override { return number(value, 0, false); }
+
+    bool string(string_t& value) override
+    {
+        switch (place()) {
+        case Place::Log:
+            if (m_key == "format") {
+                m_seen |= Format;
+                return value == logFormatName || wrongShape("the log's format is not " + std::string(logFormatName));
+            }
+            if (m_key == "seed") {
+                m_seen |= Seed;
+                const std::optional<std::uint64_t> seed = seedFromText(value);
+                if (!seed)
+                    return wrongShape("the seed is not 16 hex digits");
+                m_log.seed = *seed;
+                return true;
+            }
+            return wrongShape("\"" + m_key + "\" is not a string");
+        case Place::Event:
+            if (m_column != 1)
+                return wrongShape("an event holds a string out of place");
+            ++m_column;
+            for (const EventName& row : eventNames) {
+                if (row.handler == value) {
+                    m_log.events.back().event.kind = row.kind;
+                    m_elements = std::max(row.elements, 1);
+                    return true;
+                }
+            }
+            return wrongShape("no event is named \"" + value.substr(0, 40) + "\"");
+        case Place::Result:
+            if (value.size() > m_limits.maxTextBytes)
+                return fail(RefusalReason::TooLarge, "the result's " + m_key + " is longer than " + std::to_string(m_limits.maxTextBytes) + " bytes");
+            if (m_key == "text") {
+                m_seen |= ResultText;
+                m_log.result->text = std::move(value);
+                return true;
+            }
+            if (m_key == "code") {
+                m_seen |= ResultCode;
+                m_log.result->code = std::move(value);
+                return true;
+            }
+            return wrongShape("the result has no member \"" + m_key.substr(0, 40) + "\"");
+        default: return wrongShape("a string out of place");
+        }
     }
-    return log;
-}
+
+    bool binary(binary_t&) override { return wrongShape("binary data"); }
+
+    bool start_object(std::size_t) override
+    {
+        if (!deeper())
+            return false;
+        if (place() == Place::Top && m_stack.size() == 0)
+            return enter(Place::Log);
+        if (place() == Place::Log && m_key == "result") {
+            m_seen |= ResultMember;
+            m_log.result.emplace();
+            return enter(Place::Result);
+        }
+        return wrongShape("an object out of place");
+    }
+
+    bool key(string_t& value) override
+    {
+        if (place() == Place::Log) {
+            const unsigned member = memberNamed(value);
+            if (member == 0)
+                return wrongShape("the log has no member \"" + value.substr(0, 40) + "\"");
+            if ((m_seen & member) != 0)
+                return wrongShape("the log gives \"" + value + "\" twice");
+        } else if (value != "text" && value != "code") {
+            return wrongShape("the result has no member \"" + value.substr(0, 40) + "\"");
+        } else if ((m_seen & (value == "text" ? ResultText : ResultCode)) != 0) {
+            return wrongShape("the result gives \"" + value + "\" twice");
+        }
+        m_key = std::move(value);
+        return true;
+    }
+
+    bool end_object() override
+    {
+        leave();
+        return true;
+    }
+
+    bool start_array(std::size_t) override
+    {
+        if (!deeper())
+            return false;
+        switch (place()) {
+        case Place::Top: return wrongShape("the log is not an object");
+        case Place::Log:
+            if (m_key == "events") {
+                m_seen |= Events;
+                return enter(Place::Events);
+            }
+            if (m_key == "timeOfDay") {
+                m_seen |= TimeOfDay;
+                return enter(Place::Readings);
+            }
+            if (m_key == "hidden") {
+                m_seen |= HiddenStretches;
+                return enter(Place::Hidden);
+            }
+            return wrongShape("\"" + m_key + "\" is not an array");
+        case Place::Events:
+            if (m_log.events.size() >= m_limits.maxEvents)
+                return fail(RefusalReason::TooLarge, "the log holds more than " + std::to_string(m_limits.maxEvents) + " events");
+            m_log.events.emplace_back();
+            return enterRow(Place::Event);
+        case Place::Readings:
+            if (m_log.timeOfDay.size() >= m_limits.maxTimeOfDayReadings)
+                return fail(RefusalReason::TooLarge,
+                            "the log holds more than " + std::to_string(m_limits.maxTimeOfDayReadings) + " times of day");
+            m_log.timeOfDay.emplace_back();
+            return enterRow(Place::Reading);
+        case Place::Hidden:
+            if (m_log.hidden.size() >= m_limits.maxHiddenStretches)
+                return fail(RefusalReason::TooLarge,
+                            "the log holds more than " + std::to_string(m_limits.maxHiddenStretches) + " hidden stretches");
+            m_log.hidden.emplace_back();
+            return enterRow(Place::Stretch);
+        default: return wrongShape("an array out of place");
+        }
+    }
+
+    bool end_array() override
+    {
+        const int columns = place() == Place::Event ? 4 : place() == Place::Reading ? 3 : place() == Place::Stretch ? 2 : -1;
+        if (columns >= 0 && m_column != columns)
+            return wrongShape("a row of " + std::to_string(m_column) + " entries where " + std::to_string(columns) + " belong");
+        leave();
+        return true;
+    }
+
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& error) override
+    {
+        if (!m_failed)
+            fail(RefusalReason::NotJson, error.what());
+        return false;
+    }
+
+private:
+    static unsigned memberNamed(const std::string& name)
+    {
+        if (name == "format")
+            return Format;
+        if (name == "version")
+            return Version;
+        if (name == "seed")
+            return Seed;
+        if (name == "events")
+            return Events;
+        if (name == "timeOfDay")
+            return TimeOfDay;
+        if (name == "hidden")
+            return HiddenStretches;
+        if (name == "result")
+            return ResultMember;
+        return 0;
+    }
+
+    Place place() const { return m_stack.empty() ? Place::Top : m_stack.back(); }
+
+    bool deeper()
+    {
+        if (static_cast<int>(m_stack.size()) >= m_limits.maxDepth)
+            return fail(RefusalReason::TooLarge, "the log nests deeper than " + std::to_string(m_limits.maxDepth));
+        return true;
+    }
+
+    bool enter(Place place)
+    {
+        m_stack.push_back(place);
+        return true;
+    }
+
+    bool enterRow(Place place)
+    {
+        m_column = 0;
+        return enter(place);
+    }
+
+    void leave()
+    {
+        if (!m_stack.empty())
+            m_stack.pop_back();
+    }
+
+    // A number in its place; `whole` says whether it was written as a whole number.
+    bool number(double value, std::int64_t wholeValue, bool whole)
+    {
+        if (!std::isfinite(value))
+            return fail(RefusalReason::TimesOutOfOrder, "a number that is not finite");
+        const int column = m_column++;
+        switch (place()) {
+        case Place::Log:
+            if (m_key != "version")
+                return wrongShape("\"" + m_key + "\" is not a number");
+            m_seen |= Version;
+            return (whole && wholeValue == logFormatVersion) || wrongShape("the log's version is not " + std::to_string(logFormatVersion));
+        case Place::Event: {
+            LoggedEvent& event = m_log.events.back();
+            if (column == 0 && whole)
+                event.index = wholeValue;
+            else if (column == 2 && whole && wholeValue >= 0 && wholeValue < m_elements)
+                event.event.index = static_cast<int>(wholeValue);
+            else if (column == 2 && whole)
+                return wrongShape("the element " + std::to_string(wholeValue) + " of an event is out of range");
+            else if (column == 3)
+                event.milliseconds = value;
+            else
+                return wrongShape("an event holds a number out of place");
+            return true;
+        }
+        case Place::Reading: {
+            TimeOfDayReading& reading = m_log.timeOfDay.back();
+            if (column == 0 && whole)
+                reading.eventIndex = wholeValue;
+            else if (column == 1)
+                reading.milliseconds = value;
+            else if (column == 2)
+                reading.secondsSinceMidnight = value;
+            else
+                return wrongShape("a time of day holds a number out of place");
+            return true;
+        }
+        case Place::Stretch: {
+            HiddenStretch& stretch = m_log.hidden.back();
+            if (column == 0)
+                stretch.from = value;
+            else if (column == 1)
+                stretch.shownAgain = value;
+            else
+                return wrongShape("a hidden stretch holds a number out of place");
+            return true;
+        }
+        default: return wrongShape("a number out of place");
+        }
+    }
+
+    bool wrongShape(std::string detail) { return fail(RefusalReason::WrongShape, std::move(detail)); }
+
+    // Records the first fault; false stops the parse.
+    bool fail(RefusalReason reason, std::string detail)
+    {
+        if (!m_failed) {
+            m_failed = true;
+            m_reason = reason;
+            m_detail = std::move(detail);
+        }
+        return false;
+    }
+
+    GameLog& m_log;
+    const LogLimits& m_limits;
+    std::vector<Place> m_stack;
+    std::string m_key;
+    int m_column = 0;
+    int m_elements = 1;  // how many elements the event being read has: Image1 16, Timer1 6, others 1
+    unsigned m_seen = 0;
+    bool m_failed = false;
+    RefusalReason m_reason = RefusalReason::WrongShape;
+    std::string m_detail;
+};
 
 } // namespace
 
 LogReading readGameLog(std::string_view text, const LogLimits& limits)
 {
     LogReading reading;
+    if (text.size() > limits.maxBytes) {
+        reading.reason = RefusalReason::TooLarge;
+        reading.detail = "the log has " + std::to_string(text.size()) + " bytes, more than " + std::to_string(limits.maxBytes);
+        return reading;
+    }
+    if (!isUtf8(text)) {
+        reading.reason = RefusalReason::InvalidUtf8;
+        reading.detail = "the log is not UTF-8";
+        return reading;
+    }
     try {
-        if (text.size() > limits.maxBytes)
-            refuse(RefusalReason::TooLarge, "the log has " + std::to_string(text.size()) + " bytes, more than "
-                                                + std::to_string(limits.maxBytes));
-        if (!isUtf8(text))
-            refuse(RefusalReason::InvalidUtf8, "the log is not UTF-8");
-        // Every value counts, the arrays and objects among them: a log within the limits holds at
-        // most this many, and a hostile text is stopped as soon as it passes them or nests too deep.
-        const std::size_t mostValues = limits.maxEvents * 5 + limits.maxTimeOfDayReadings * 4
-                                       + limits.maxHiddenStretches * 3 + 64;
-        std::size_t values = 0;
-        const json::parser_callback_t guard = [&](int depth, json::parse_event_t event, json&) {
-            if (depth > limits.maxDepth)
-                refuse(RefusalReason::TooLarge, "the log nests deeper than " + std::to_string(limits.maxDepth));
-            if ((event == json::parse_event_t::value || event == json::parse_event_t::object_start
-                 || event == json::parse_event_t::array_start)
-                && ++values > mostValues)
-                refuse(RefusalReason::TooLarge, "the log holds more than " + std::to_string(mostValues) + " values");
-            return true;
-        };
-        const json document = json::parse(text.begin(), text.end(), guard, false);
-        if (document.is_discarded())
-            refuse(RefusalReason::NotJson, "the log is not JSON");
-        reading.log = logOf(document, limits);
-    } catch (const Unreadable& unreadable) {
-        reading.log.reset();
-        reading.reason = unreadable.reason;
-        reading.detail = unreadable.detail;
+        GameLog log;
+        // A genuine game's log takes a few thousand events; room for them at once.
+        log.events.reserve(std::min<std::size_t>(text.size() / 16, limits.maxEvents));
+        LogReader reader(log, limits);
+        json::sax_parse(text.begin(), text.end(), &reader);
+        reader.finish();
+        if (reader.failed()) {
+            reading.reason = reader.reason();
+            reading.detail = reader.detail();
+            return reading;
+        }
+        reading.log = std::move(log);
     } catch (const std::exception& error) {
-        // Anything else the parser might throw (it should not, with exceptions turned off): the
-        // text is no log.
-        reading.log.reset();
+        // The parser reports its faults through parse_error; anything else (memory) ends as no log.
         reading.reason = RefusalReason::NotJson;
         reading.detail = error.what();
     }

@@ -3,6 +3,7 @@
 #include "replay/GameLogJson.h"
 
 #include "LogFormat.h"
+#include "core/Portable.h"
 
 #include <charconv>
 #include <cmath>
@@ -22,15 +23,13 @@ public:
         return *this;
     }
 
-    // A double in its shortest form that reads back as the same value; JSON has no infinity, so a
-    // value that is not finite is written as null, which the reader refuses.
+    // A double in its shortest form that reads back as the same value, alike in both builds; JSON
+    // has no infinity, so a value that is not finite is written as null, which the reader refuses.
     Writer& number(double value)
     {
         if (!std::isfinite(value))
             return raw("null");
-        char digits[32];
-        const std::to_chars_result written = std::to_chars(digits, digits + sizeof digits, value);
-        m_out.append(digits, written.ptr);
+        m_out += shortestFixed(value);
         return *this;
     }
 

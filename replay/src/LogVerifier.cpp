@@ -272,8 +272,11 @@ private:
         if (m_log.result->text != m_verdict.resultText)
             throw Refused{RefusalReason::ResultDiffers,
                           "the log claims \"" + m_log.result->text.substr(0, 64) + "\", the replay made \"" + m_verdict.resultText + "\""};
-        if (!m_log.hidden.empty())
-            addFlag(Flag::TabHidden);
+        // Hidden before game over: while the game ran. A page hidden afterwards (closed, or left in
+        // the background to send its log later) played its game in full view.
+        for (const HiddenStretch& stretch : m_log.hidden)
+            if (stretch.from < *m_overAt)
+                addFlag(Flag::TabHidden);
         std::sort(m_verdict.flags.begin(), m_verdict.flags.end());
     }
 
@@ -358,6 +361,19 @@ Verdict verifyLog(const GameLog& log, std::uint64_t sessionSeed, const SessionTi
         verdict.detail = fault.what();
         return verdict;
     }
+}
+
+Verdict verifyLogText(std::string_view json, std::uint64_t sessionSeed, const SessionTiming& timing, const LogLimits& limits,
+                      const ReplayTolerances& tolerances)
+{
+    const LogReading reading = readGameLog(json, limits);
+    if (!reading) {
+        Verdict verdict;
+        verdict.refusal = reading.reason;
+        verdict.detail = reading.detail;
+        return verdict;
+    }
+    return verifyLog(*reading.log, sessionSeed, timing, tolerances);
 }
 
 } // namespace brindova::replay

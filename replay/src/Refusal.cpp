@@ -3,6 +3,7 @@
 #include "replay/Flag.h"
 
 #include <stdexcept>
+#include <string>
 
 namespace brindova::replay {
 

@@ -98,6 +98,10 @@ TEST(GenuineLogs, TheLogsJsonReadsBackAsTheSameLogAndVerifies)
     ASSERT_TRUE(reading) << reading.detail;
     EXPECT_EQ(*reading.log, genuineLog());
     EXPECT_TRUE(verifyLog(*reading.log, sessionSeed, timingOf(*reading.log)).verified());
+    EXPECT_TRUE(verifyLogText(gameLogJson(genuineLog()), sessionSeed, timingOf(genuineLog())).verified());
+    const Verdict unread = verifyLogText("{\"format\":", sessionSeed, timingOf(genuineLog()));
+    ASSERT_FALSE(unread.verified());
+    EXPECT_EQ(refusalName(*unread.refusal), "not-json");
 }
 
 struct Forgery {
@@ -273,6 +277,17 @@ TEST(FlaggedLogs, AHumanCouldStillHaveMadeThemSoTheyAreVerifiedAndFlagged)
         const Verdict verdict = verifyLog(log, sessionSeed, timing);
         EXPECT_TRUE(verdict.verified()) << verdict.detail;
         EXPECT_EQ(verdict.flags, std::vector<Flag>{Flag::TabHidden});
+    }
+    {
+        // The page kept its log to send it when the network came back, and was closed meanwhile.
+        SCOPED_TRACE("a page hidden only after game over, and a log that arrives hours later");
+        GameLog log = genuine;
+        log.hidden.push_back({log.events.back().milliseconds + 1'000, std::nullopt});
+        SessionTiming timing = timingOf(log);
+        timing.arrivedAt += 3 * 3600 * 1000;
+        const Verdict verdict = verifyLog(log, sessionSeed, timing);
+        EXPECT_TRUE(verdict.verified()) << verdict.detail;
+        EXPECT_TRUE(verdict.flags.empty());
     }
 }
 

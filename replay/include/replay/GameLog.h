@@ -30,9 +30,8 @@ struct TimeOfDayReading {
     bool operator==(const TimeOfDayReading&) const = default;
 };
 
-// A stretch during which the page was hidden, on the page's clock: from the first delivery that
-// saw it hidden to the first that saw it shown again; `shownAgain` is empty when it was still
-// hidden at the log's end.
+// A stretch during which the page was hidden, on the page's clock, as its deliverer was told it;
+// `shownAgain` is empty when it was still hidden at the log's end.
 struct HiddenStretch {
     double from = 0;
     std::optional<double> shownAgain;

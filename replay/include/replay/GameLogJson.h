@@ -15,7 +15,7 @@ namespace brindova::replay {
 // text's cost bounded.
 struct LogLimits {
     std::size_t maxBytes = 2 * 1024 * 1024;
-    int maxDepth = 4;                 // the log's own shape is three deep
+    int maxDepth = 3;                 // the log's own shape is three deep: {"events": [[...]]}
     std::size_t maxEvents = 50'000;
     std::size_t maxTimeOfDayReadings = 5'000;
     std::size_t maxHiddenStretches = 5'000;

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "replay/GameLog.h"
+#include "replay/GameLogJson.h"
 #include "replay/Verdict.h"
 
 #include <cstdint>
+#include <string_view>
 
 namespace brindova::replay {
 
@@ -38,8 +40,13 @@ struct ReplayTolerances {
 
 // Replays `log` with the game core on the headless substitutes and checks it against the session:
 // its seed (the one the server gave the session) and the server's clock around it. Never throws
-// for anything in the log.
+// for anything in the log. Calls share nothing, so a server may verify on many threads at once.
 Verdict verifyLog(const GameLog& log, std::uint64_t sessionSeed, const SessionTiming& timing,
                   const ReplayTolerances& tolerances = {});
+
+// The same from the log's JSON text as it arrived: a text that is no log is refused with the
+// reader's reason (too-large, invalid-utf8, not-json, wrong-shape).
+Verdict verifyLogText(std::string_view json, std::uint64_t sessionSeed, const SessionTiming& timing,
+                      const LogLimits& limits = {}, const ReplayTolerances& tolerances = {});
 
 } // namespace brindova::replay
