@@ -7,7 +7,7 @@
 #include "server/ResultsHttpServer.h"
 #include "server/Secrets.h"
 #include "server/SessionOpener.h"
-#include "server/SqliteStore.h"
+#include "server/OpenStore.h"
 #include "server/StudyExport.h"
 
 #include "resultcoder/Error.h"
@@ -36,21 +36,24 @@ namespace {
 enum Exit { done = 0, failed = 1, wrongUsage = 2 };
 
 constexpr std::string_view usageText =
-    "usage: brindova-results init --data DIR\n"
-    "       brindova-results study create --data DIR NAME [--links N] [--runs-per-link N] [--completion-url URL]\n"
-    "                                     [--base-url URL]\n"
-    "       brindova-results study delete --data DIR NAME\n"
-    "       brindova-results serve --data DIR [--listen HOST:PORT] [--page DIR]\n"
+    "usage: brindova-results init --data DIR [--database URL]\n"
+    "       brindova-results study create --data DIR [--database URL] NAME [--links N] [--runs-per-link N]\n"
+    "                                     [--completion-url URL] [--base-url URL]\n"
+    "       brindova-results study delete --data DIR [--database URL] NAME\n"
+    "       brindova-results serve --data DIR [--database URL] [--listen HOST:PORT] [--page DIR]\n"
     "                              [--sessions-per-minute N] [--link-sessions-per-minute N]\n"
-    "       brindova-results export --data DIR --study NAME [--json]\n"
+    "       brindova-results export --data DIR [--database URL] --study NAME [--json]\n"
     "       brindova-results backup --data DIR FILE\n"
-    "       brindova-results erase --data DIR --participant ID\n"
+    "       brindova-results erase --data DIR [--database URL] --participant ID\n"
     "       brindova-results play LINK [--games N] [--send-after SECONDS]\n"
     "init makes the data folder, the server's key and the collector's token, printed once;\n"
     "study create prints one study link a line (--runs-per-link 0: an open link);\n"
     "serve listens on 127.0.0.1:8080 unless told otherwise; export writes the study's table (CSV,\n"
     "or JSON with --json) to standard output; backup copies the database while the server runs;\n"
-    "study delete and erase remove rows for good; play plays N games through a study link.\n";
+    "study delete and erase remove rows for good; play plays N games through a study link.\n"
+    "The database is SQLite in DIR unless --database (or BRINDOVA_RESULTS_DATABASE) names a PostgreSQL\n"
+    "database, postgresql://…; the key stays in DIR. Keep a password out of the address: use a password\n"
+    "file (~/.pgpass, PGPASSFILE) or peer authentication. A PostgreSQL database is backed up with pg_dump.\n";
 
 int usage(std::string_view fault = {})
 {
@@ -119,11 +122,23 @@ std::optional<DataFolder> dataFolder(const Words& words, std::string& fault)
     return DataFolder{found->second};
 }
 
-// The data folder of a command other than init: it must have been made.
+// The PostgreSQL database a command works on, from --database or BRINDOVA_RESULTS_DATABASE (which
+// keeps a password, if one must be given, out of the process list); empty for SQLite in the data
+// folder.
+std::string databaseOf(const Words& words)
+{
+    if (const auto found = words.options.find("--database"); found != words.options.end())
+        return found->second;
+    const char* fromEnvironment = std::getenv("BRINDOVA_RESULTS_DATABASE");
+    return fromEnvironment ? fromEnvironment : "";
+}
+
+// The data folder of a command other than init: it must have been made (with the database in it,
+// unless the database is PostgreSQL's).
 std::optional<DataFolder> existingDataFolder(const Words& words, std::string& fault)
 {
     std::optional<DataFolder> data = dataFolder(words, fault);
-    if (data && !fs::exists(data->database())) {
+    if (data && !fs::exists(databaseOf(words).empty() ? data->database() : data->keyFile())) {
         fault = "no data folder at " + data->path.string() + " (brindova-results init --data DIR makes one)";
         return std::nullopt;
     }
@@ -133,12 +148,21 @@ std::optional<DataFolder> existingDataFolder(const Words& words, std::string& fa
 int initCommand(const std::vector<std::string>& args)
 {
     std::string fault;
-    const auto words = readWords(args, {"--data"}, {}, fault);
+    const auto words = readWords(args, {"--data", "--database"}, {}, fault);
     const auto data = words ? dataFolder(*words, fault) : std::nullopt;
     if (!data || !words->rest.empty())
         return usage(fault);
     if (fs::exists(data->database()) || fs::exists(data->keyFile()))
         return fail("a data folder exists already at " + data->path.string());
+    const std::string database = databaseOf(*words);
+    std::unique_ptr<Store> store;
+    if (!database.empty()) {
+        // A shared database is made once: the next server's data folder is a copy of the first's.
+        store = openStore(*data, database);
+        if (store->collectorTokenHash())
+            return fail("the database has a collector's token already; copy the first server's data folder "
+                        "(its result.key) to this one in place of a new init");
+    }
     std::error_code error;
     fs::create_directories(data->path, error);
     if (error)
@@ -146,9 +170,10 @@ int initCommand(const std::vector<std::string>& args)
     // The folder holds the key and the participants' rows: its owner's alone.
     ::chmod(data->path.c_str(), 0700);
     brindova::resultcoder::writeNewKeyFile(data->keyFile().string());
-    SqliteStore store(data->database().string());
+    if (!store)
+        store = openStore(*data, database);
     const std::string token = newToken();
-    store.setCollectorTokenHash(hashToken(token));
+    store->setCollectorTokenHash(hashToken(token));
     std::cout << "The collector's token, shown this once (only its hash is kept):\n" << token << '\n';
     std::cerr << "brindova-results: made " << data->path.string() << " with the server's key in "
               << data->keyFile().string() << '\n';
@@ -159,7 +184,7 @@ int studyCreateCommand(const std::vector<std::string>& args)
 {
     std::string fault;
     const auto words =
-        readWords(args, {"--data", "--links", "--runs-per-link", "--completion-url", "--base-url"}, {}, fault);
+        readWords(args, {"--data", "--database", "--links", "--runs-per-link", "--completion-url", "--base-url"}, {}, fault);
     const auto data = words ? existingDataFolder(*words, fault) : std::nullopt;
     if (!data)
         return usage(fault);
@@ -197,8 +222,7 @@ int studyCreateCommand(const std::vector<std::string>& args)
         tokens.push_back(newToken());
         hashes.push_back(hashToken(tokens.back()));
     }
-    SqliteStore store(data->database().string());
-    store.createStudy(study, hashes);
+    openStore(*data, databaseOf(*words))->createStudy(study, hashes);
     std::string out;
     for (const std::string& token : tokens)
         out += base + "/play/" + token + '\n';
@@ -209,14 +233,13 @@ int studyCreateCommand(const std::vector<std::string>& args)
 int studyDeleteCommand(const std::vector<std::string>& args)
 {
     std::string fault;
-    const auto words = readWords(args, {"--data"}, {}, fault);
+    const auto words = readWords(args, {"--data", "--database"}, {}, fault);
     const auto data = words ? existingDataFolder(*words, fault) : std::nullopt;
     if (!data)
         return usage(fault);
     if (words->rest.size() != 1)
         return usage("study delete needs one NAME");
-    SqliteStore store(data->database().string());
-    if (!store.deleteStudy(words->rest[0]))
+    if (!openStore(*data, databaseOf(*words))->deleteStudy(words->rest[0]))
         return fail("no study named " + words->rest[0]);
     std::cerr << "brindova-results: deleted the study " << words->rest[0] << " with its links, sessions and results\n";
     return done;
@@ -225,15 +248,14 @@ int studyDeleteCommand(const std::vector<std::string>& args)
 int eraseCommand(const std::vector<std::string>& args)
 {
     std::string fault;
-    const auto words = readWords(args, {"--data", "--participant"}, {}, fault);
+    const auto words = readWords(args, {"--data", "--database", "--participant"}, {}, fault);
     const auto data = words ? existingDataFolder(*words, fault) : std::nullopt;
     if (!data || !words->rest.empty())
         return usage(fault);
     const auto participant = words->options.find("--participant");
     if (participant == words->options.end() || participant->second.empty())
         return usage("erase needs --participant ID");
-    SqliteStore store(data->database().string());
-    const std::int64_t erased = store.eraseParticipant(participant->second);
+    const std::int64_t erased = openStore(*data, databaseOf(*words))->eraseParticipant(participant->second);
     std::cout << "erased " << erased << " session" << (erased == 1 ? "" : "s") << " with their results\n";
     return done;
 }
@@ -241,15 +263,15 @@ int eraseCommand(const std::vector<std::string>& args)
 int exportCommand(const std::vector<std::string>& args)
 {
     std::string fault;
-    const auto words = readWords(args, {"--data", "--study"}, {"--json"}, fault);
+    const auto words = readWords(args, {"--data", "--database", "--study"}, {"--json"}, fault);
     const auto data = words ? existingDataFolder(*words, fault) : std::nullopt;
     if (!data || !words->rest.empty())
         return usage(fault);
     const auto study = words->options.find("--study");
     if (study == words->options.end())
         return usage("export needs --study NAME");
-    SqliteStore store(data->database().string());
-    StudyExport exporter(store, words->flags.empty() ? StudyExport::Format::Csv : StudyExport::Format::Json);
+    const std::unique_ptr<Store> store = openStore(*data, databaseOf(*words));
+    StudyExport exporter(*store, words->flags.empty() ? StudyExport::Format::Csv : StudyExport::Format::Json);
     bool written = true;
     const bool found = exporter.write(study->second, [&](std::string_view chunk) {
         written = std::fwrite(chunk.data(), 1, chunk.size(), stdout) == chunk.size();
@@ -265,7 +287,10 @@ int exportCommand(const std::vector<std::string>& args)
 int backupCommand(const std::vector<std::string>& args)
 {
     std::string fault;
-    const auto words = readWords(args, {"--data"}, {}, fault);
+    const auto words = readWords(args, {"--data", "--database"}, {}, fault);
+    if (words && namesPostgres(databaseOf(*words)))
+        return fail("a PostgreSQL database is backed up with pg_dump, e.g. pg_dump --format=custom --file FILE "
+                    "DATABASE, while the servers run");
     const auto data = words ? existingDataFolder(*words, fault) : std::nullopt;
     if (!data)
         return usage(fault);
@@ -274,8 +299,7 @@ int backupCommand(const std::vector<std::string>& args)
     const fs::path target = words->rest[0];
     if (fs::exists(target))
         return fail(target.string() + " exists already; a backup never overwrites a file");
-    SqliteStore store(data->database().string());
-    store.backup(target.string());
+    openStore(*data, {})->backup(target.string());
     ::chmod(target.c_str(), 0600);
     std::cerr << "brindova-results: copied the database to " << target.string() << '\n';
     return done;
@@ -295,7 +319,7 @@ int serveCommand(const std::vector<std::string>& args)
 {
     std::string fault;
     const auto words = readWords(
-        args, {"--data", "--listen", "--page", "--sessions-per-minute", "--link-sessions-per-minute"}, {}, fault);
+        args, {"--data", "--database", "--listen", "--page", "--sessions-per-minute", "--link-sessions-per-minute"}, {}, fault);
     const auto data = words ? existingDataFolder(*words, fault) : std::nullopt;
     if (!data || !words->rest.empty())
         return usage(fault);
@@ -335,7 +359,8 @@ int serveCommand(const std::vector<std::string>& args)
     sigaddset(&endSignals, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &endSignals, nullptr);
 
-    SqliteStore store(data->database().string());
+    const std::unique_ptr<Store> storeOwned = openStore(*data, databaseOf(*words));
+    Store& store = *storeOwned;
     const brindova::resultcoder::Key key = brindova::resultcoder::readKeyFile(data->keyFile().string());
     const ReplayJudge judge;
     SessionOpener opener(store, limits, systemTimeMs);

@@ -1,8 +1,7 @@
 #include "server/SqliteStore.h"
 
 #include "SqliteConnection.h"
-
-#include <chrono>
+#include "StoreSteps.h"
 
 namespace brindova::server {
 
@@ -63,52 +62,6 @@ CREATE TABLE opening_counts(
   PRIMARY KEY(counter, minute)) WITHOUT ROWID;
 )";
 
-std::string joined(const std::vector<std::string>& words)
-{
-    std::string text;
-    for (const std::string& word : words)
-        text += (text.empty() ? "" : ",") + word;
-    return text;
-}
-
-std::vector<std::string> split(const std::string& text)
-{
-    std::vector<std::string> words;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        std::size_t end = text.find(',', start);
-        if (end == std::string::npos)
-            end = text.size();
-        words.push_back(text.substr(start, end - start));
-        start = end + 1;
-    }
-    return words;
-}
-
-std::int64_t nowMs()
-{
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
-        .count();
-}
-
-// The columns of a result row, in this order, in every query that reads one.
-#define RESULT_COLUMNS "r.session_id, r.received_at_ms, r.offset_minutes, r.verdict, r.reason, r.flags, r.result_text, r.code"
-
-ResultRecord readResult(const sqlite::Use& use, int first)
-{
-    ResultRecord result;
-    result.sessionId = use.text(first);
-    result.receivedAtMs = use.integer(first + 1);
-    if (!use.isNull(first + 2))
-        result.offsetMinutes = static_cast<int>(use.integer(first + 2));
-    result.verdict = use.text(first + 3);
-    result.reason = use.text(first + 4);
-    result.flags = split(use.text(first + 5));
-    result.resultText = use.text(first + 6);
-    result.code = use.text(first + 7);
-    return result;
-}
-
 } // namespace
 
 SqliteStore::SqliteStore(std::string path, Options options)
@@ -142,95 +95,52 @@ void SqliteStore::setCollectorTokenHash(const TokenHash& hash)
 {
     std::lock_guard lock(m_writing);
     Transaction transaction(*m_connection);
-    m_connection->use("INSERT INTO settings(name, value) VALUES ('collector_token_sha256', ?) "
-                      "ON CONFLICT(name) DO UPDATE SET value = excluded.value")
-        .bindBlob(hash.data(), hash.size())
-        .run();
+    steps::setCollectorTokenHash(*m_connection, hash);
     transaction.commit();
 }
 
 std::optional<TokenHash> SqliteStore::collectorTokenHash()
 {
     std::lock_guard lock(m_writing);
-    auto use = m_connection->use("SELECT value FROM settings WHERE name = 'collector_token_sha256'");
-    if (!use.step())
-        return std::nullopt;
-    const std::string_view bytes = use.blob(0);
-    TokenHash hash{};
-    if (bytes.size() != hash.size())
-        throw StoreError("the collector's token hash is damaged");
-    std::copy(bytes.begin(), bytes.end(), hash.begin());
-    return hash;
+    return steps::collectorTokenHash(*m_connection);
 }
 
 void SqliteStore::addCollectorLogin(const TokenHash& cookie, std::int64_t endsAtMs)
 {
     std::lock_guard lock(m_writing);
     Transaction transaction(*m_connection);
-    m_connection->use("DELETE FROM collector_logins WHERE ends_at_ms < ?").bind(nowMs()).run();
-    m_connection->use("INSERT INTO collector_logins(cookie_hash, ends_at_ms) VALUES (?, ?)")
-        .bindBlob(cookie.data(), cookie.size())
-        .bind(endsAtMs)
-        .run();
+    steps::addCollectorLogin(*m_connection, cookie, endsAtMs);
     transaction.commit();
 }
 
 bool SqliteStore::collectorLoginValid(const TokenHash& cookie, std::int64_t now)
 {
     std::lock_guard lock(m_writing);
-    auto use = m_connection->use("SELECT 1 FROM collector_logins WHERE cookie_hash = ? AND ends_at_ms > ?");
-    return use.bindBlob(cookie.data(), cookie.size()).bind(now).step();
+    return steps::collectorLoginValid(*m_connection, cookie, now);
 }
 
 void SqliteStore::removeCollectorLogin(const TokenHash& cookie)
 {
     std::lock_guard lock(m_writing);
     Transaction transaction(*m_connection);
-    m_connection->use("DELETE FROM collector_logins WHERE cookie_hash = ?").bindBlob(cookie.data(), cookie.size()).run();
+    steps::removeCollectorLogin(*m_connection, cookie);
     transaction.commit();
 }
 
 void SqliteStore::createStudy(const StudySettings& study, const std::vector<TokenHash>& links)
 {
     std::lock_guard lock(m_writing);
-    Connection& db = *m_connection;
-    Transaction transaction(db);
-    {
-        auto existing = db.use("SELECT 1 FROM studies WHERE name = ?");
-        if (existing.bind(study.name).step())
-            throw StoreError("a study named " + study.name + " exists already");
-    }
-    db.use("INSERT INTO studies(name, runs_per_link, completion_url) VALUES (?, ?, ?)")
-        .bind(study.name)
-        .bind(std::int64_t{study.runsPerLink})
-        .bind(study.completionUrl)
-        .run();
-    const std::int64_t studyId = sqlite3_last_insert_rowid(db.handle());
-    std::int64_t number = 0;
-    for (const TokenHash& link : links)
-        db.use("INSERT INTO links(study_id, number, token_hash) VALUES (?, ?, ?)")
-            .bind(studyId)
-            .bind(++number)
-            .bindBlob(link.data(), link.size())
-            .run();
+    Transaction transaction(*m_connection);
+    steps::insertLinks(*m_connection, steps::insertStudy(*m_connection, study), links);
     transaction.commit();
 }
 
 bool SqliteStore::deleteStudy(const std::string& name)
 {
     std::lock_guard lock(m_writing);
-    Connection& db = *m_connection;
-    Transaction transaction(db);
-    std::int64_t studyId = 0;
-    {
-        auto found = db.use("SELECT id FROM studies WHERE name = ?");
-        if (!found.bind(name).step())
-            return false;
-        studyId = found.integer(0);
-    }
-    // The results first: their rows are found by study, not through their sessions.
-    db.use("DELETE FROM results WHERE study_id = ?").bind(studyId).run();
-    db.use("DELETE FROM studies WHERE id = ?").bind(studyId).run();
+    Transaction transaction(*m_connection);
+    if (!steps::deleteStudy(*m_connection, name))
+        return false;
     transaction.commit();
     purgeRemovedPages();
     return true;
@@ -239,12 +149,8 @@ bool SqliteStore::deleteStudy(const std::string& name)
 std::int64_t SqliteStore::eraseParticipant(const std::string& participant)
 {
     std::lock_guard lock(m_writing);
-    Connection& db = *m_connection;
-    Transaction transaction(db);
-    db.use("DELETE FROM sessions WHERE pid = ?1 OR prolific_pid = ?1 OR study_id = ?1 OR session_id = ?1")
-        .bind(participant)
-        .run();
-    const std::int64_t erased = sqlite3_changes64(db.handle());
+    Transaction transaction(*m_connection);
+    const std::int64_t erased = steps::eraseParticipant(*m_connection, participant);
     transaction.commit();
     purgeRemovedPages();
     return erased;
@@ -258,78 +164,17 @@ void SqliteStore::purgeRemovedPages()
 std::vector<StudySummary> SqliteStore::studies()
 {
     std::lock_guard lock(m_writing);
-    auto use = m_connection->use(
-        "SELECT s.name, s.runs_per_link,"
-        " (SELECT count(*) FROM links WHERE study_id = s.id),"
-        " (SELECT count(*) FROM sessions JOIN links ON links.id = sessions.link_id WHERE links.study_id = s.id),"
-        " (SELECT count(*) FROM results WHERE study_id = s.id AND verdict = 'verified'),"
-        " (SELECT count(*) FROM results WHERE study_id = s.id AND verdict <> 'verified')"
-        " FROM studies s ORDER BY s.id");
-    std::vector<StudySummary> studies;
-    while (use.step())
-        studies.push_back({use.text(0), static_cast<int>(use.integer(1)), use.integer(2), use.integer(3), use.integer(4),
-                           use.integer(5)});
-    return studies;
+    return steps::studies(*m_connection);
 }
 
 OpenedSession SqliteStore::openSession(const TokenHash& link, const NewSession& session, const std::string& address,
                                        const OpeningLimits& limits)
 {
+    // The write transaction, taken at once, holds every other writer off: no row lock is needed.
+    static constexpr char findLinkSql[] = BRINDOVA_FIND_LINK_SQL;
     std::lock_guard lock(m_writing);
-    Connection& db = *m_connection;
-    Transaction transaction(db);
-    std::int64_t linkId = 0, runsUsed = 0, runsPerLink = 0;
-    OpenedSession opened;
-    {
-        auto found = db.use("SELECT l.id, l.runs_used, s.runs_per_link, s.completion_url FROM links l "
-                            "JOIN studies s ON s.id = l.study_id WHERE l.token_hash = ?");
-        if (!found.bindBlob(link.data(), link.size()).step())
-            return {Opening::UnknownLink, {}};
-        linkId = found.integer(0);
-        runsUsed = found.integer(1);
-        runsPerLink = found.integer(2);
-        opened.completionUrl = found.text(3);
-    }
-    const std::int64_t minute = nowMs() / 60000;
-    const std::string linkCounter = "link:" + std::to_string(linkId);
-    const std::string addressCounter = "address:" + address;
-    const auto countThisMinute = [&](const std::string& counter) {
-        db.use("DELETE FROM opening_counts WHERE counter = ? AND minute < ?").bind(counter).bind(minute).run();
-        auto count = db.use("SELECT count FROM opening_counts WHERE counter = ? AND minute = ?");
-        return count.bind(counter).bind(minute).step() ? count.integer(0) : 0;
-    };
-    const auto countOne = [&](const std::string& counter) {
-        db.use("INSERT INTO opening_counts(counter, minute, count) VALUES (?, ?, 1) "
-               "ON CONFLICT(counter, minute) DO UPDATE SET count = count + 1")
-            .bind(counter)
-            .bind(minute)
-            .run();
-    };
-    // A refused attempt counts too: whoever tries a used-up link again and again is slowed as well.
-    const std::int64_t fromAddress = countThisMinute(addressCounter);
-    countOne(addressCounter);
-    if (fromAddress >= limits.perAddress) {
-        opened.outcome = Opening::TooManyFromAddress;
-    } else if (runsPerLink > 0 && runsUsed >= runsPerLink) {
-        opened.outcome = Opening::LinkUsedUp;
-    } else if (countThisMinute(linkCounter) >= limits.perLink) {
-        opened.outcome = Opening::TooManyForLink;
-    } else {
-        countOne(linkCounter);
-        db.use("UPDATE links SET runs_used = runs_used + 1 WHERE id = ?").bind(linkId).run();
-        db.use("INSERT INTO sessions(id, link_id, seed, opened_at_ms, pid, prolific_pid, study_id, session_id) "
-               "VALUES (?, ?, ?, ?, ?, ?, ?, ?)")
-            .bind(session.id)
-            .bind(linkId)
-            .bind(static_cast<std::int64_t>(session.seed))
-            .bind(session.openedAtMs)
-            .bind(session.participant.pid)
-            .bind(session.participant.prolificPid)
-            .bind(session.participant.studyId)
-            .bind(session.participant.sessionId)
-            .run();
-        opened.outcome = Opening::Opened;
-    }
+    Transaction transaction(*m_connection);
+    const OpenedSession opened = steps::openSession(*m_connection, findLinkSql, link, session, address, limits);
     transaction.commit();
     return opened;
 }
@@ -337,22 +182,13 @@ OpenedSession SqliteStore::openSession(const TokenHash& link, const NewSession& 
 std::optional<SessionRecord> SqliteStore::findSession(const std::string& id)
 {
     std::lock_guard lock(m_writing);
-    auto use = m_connection->use("SELECT se.seed, se.opened_at_ms, s.completion_url FROM sessions se "
-                                 "JOIN links l ON l.id = se.link_id JOIN studies s ON s.id = l.study_id WHERE se.id = ?");
-    if (!use.bind(id).step())
-        return std::nullopt;
-    return SessionRecord{id, static_cast<std::uint64_t>(use.integer(0)), use.integer(1), use.text(2)};
+    return steps::findSession(*m_connection, id);
 }
 
 std::optional<ResultRecord> SqliteStore::findResult(const std::string& sessionId)
 {
     std::lock_guard lock(m_writing);
-    auto use = m_connection->use("SELECT " RESULT_COLUMNS ", r.log FROM results r WHERE r.session_id = ?");
-    if (!use.bind(sessionId).step())
-        return std::nullopt;
-    ResultRecord result = readResult(use, 0);
-    result.log = use.text(8);
-    return result;
+    return steps::findResult(*m_connection, sessionId);
 }
 
 ResultRecord SqliteStore::storeResultOnce(const ResultRecord& result)
@@ -390,31 +226,11 @@ void SqliteStore::commitGroup(const std::vector<PendingResult*>& group)
         Connection& db = *m_connection;
         Transaction transaction(db);
         for (PendingResult* pending : group) {
-            const ResultRecord& result = *pending->result;
             // The session's result stored before, or by an earlier one of this group.
-            auto stored = db.use("SELECT " RESULT_COLUMNS " FROM results r WHERE r.session_id = ?");
-            if (stored.bind(result.sessionId).step()) {
-                pending->stored = readResult(stored, 0);
-                continue;
-            }
-            db.use("INSERT INTO results(session_id, study_id, received_at_ms, offset_minutes, verdict, reason, flags,"
-                   " result_text, code, log) "
-                   "SELECT se.id, l.study_id, ?, ?, ?, ?, ?, ?, ?, ? FROM sessions se JOIN links l ON l.id = se.link_id "
-                   "WHERE se.id = ?")
-                .bind(result.receivedAtMs)
-                .bind(result.offsetMinutes)
-                .bind(result.verdict)
-                .bind(result.reason)
-                .bind(joined(result.flags))
-                .bind(result.resultText)
-                .bind(result.code)
-                .bind(result.log)
-                .bind(result.sessionId)
-                .run();
-            if (sqlite3_changes(db.handle()) == 1)
-                pending->stored = result;
+            if (std::optional<ResultRecord> stored = steps::storeResultOnce(db, *pending->result))
+                pending->stored = std::move(*stored);
             else
-                pending->fault = std::make_exception_ptr(StoreError("no session " + result.sessionId + " to store a result for"));
+                pending->fault = std::make_exception_ptr(steps::noSession(*pending->result));
         }
         transaction.commit();
     } catch (...) {
@@ -428,28 +244,12 @@ bool SqliteStore::exportStudy(const std::string& name, const std::function<bool(
 {
     // A connection of its own: the rows are read while the server goes on writing.
     Connection db(m_path, true);
-    std::int64_t studyId = 0;
-    {
-        auto found = db.use("SELECT id FROM studies WHERE name = ?");
-        if (!found.bind(name).step())
-            return false;
-        studyId = found.integer(0);
-    }
     // One read transaction: the export is one consistent picture, however long it takes.
     db.exec("BEGIN");
-    auto rows = db.use("SELECT l.number, se.pid, se.prolific_pid, se.study_id, se.session_id, " RESULT_COLUMNS
-                       " FROM results r JOIN sessions se ON se.id = r.session_id JOIN links l ON l.id = se.link_id"
-                       " WHERE r.study_id = ? ORDER BY r.row");
-    rows.bind(studyId);
-    ExportRow row;
-    row.study = name;
-    while (rows.step()) {
-        row.link = rows.integer(0);
-        row.participant = {rows.text(1), rows.text(2), rows.text(3), rows.text(4)};
-        row.result = readResult(rows, 5);
-        if (!sink(row))
-            break;
-    }
+    const std::optional<std::int64_t> studyId = steps::findStudy(db, name);
+    if (!studyId)
+        return false;
+    steps::exportRows(db, name, *studyId, sink);
     return true;
 }
 

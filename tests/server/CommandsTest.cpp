@@ -1,10 +1,12 @@
 // brindova-results as a collector's scripts run it: each command as a process, the server on
-// 127.0.0.1 and a port the system picks.
+// 127.0.0.1 and a port the system picks, on the test's database (on PostgreSQL every command is
+// given it through BRINDOVA_RESULTS_DATABASE, as a deployment that keeps it out of `ps` does).
 #include "Programs.h"
+#include "TestDatabase.h"
 #include "server/DataFolder.h"
 #include "server/LogAcceptor.h"
 #include "server/ReplayJudge.h"
-#include "server/SqliteStore.h"
+#include "server/OpenStore.h"
 #include "testsupport/ScratchFolder.h"
 
 #include "replay/GameLogJson.h"
@@ -19,6 +21,7 @@
 
 #include <sys/stat.h>
 
+#include <array>
 #include <atomic>
 #include <mutex>
 #include <regex>
@@ -106,6 +109,8 @@ class CommandsTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        if (TestDatabase::onPostgres())
+            ::setenv("BRINDOVA_RESULTS_DATABASE", database.url().c_str(), 1);
         const Ran init = run(m_folder.path(), {program, "init", "--data", data.path.string()});
         ASSERT_EQ(init.status, 0) << init.err;
         initOut = init.out;
@@ -128,7 +133,12 @@ protected:
         return run(m_folder.path(), args);
     }
 
+    void TearDown() override { ::unsetenv("BRINDOVA_RESULTS_DATABASE"); }
+
+    std::unique_ptr<Store> openDataStore() const { return openStore(data, database.url()); }
+
     brindova::test::ScratchFolder m_folder{"results-commands"};
+    TestDatabase database;
     DataFolder data{m_folder / "data"};
     std::string initOut;
 };
@@ -147,11 +157,8 @@ TEST_F(CommandsTest, InitMakesAPrivateFolderWithTheKeyAndShowsTheTokenOnce)
     const std::string token = out[1];
     EXPECT_TRUE(std::regex_match(token, std::regex("[A-Za-z0-9_-]{44}")));
     // Only the token's hash is kept: the database never holds the token itself.
-    {
-        SqliteStore store(data.database().string());
-        EXPECT_TRUE(sameHash(*store.collectorTokenHash(), hashToken(token)));
-    }
-    EXPECT_EQ(m_folder.read("data/results.sqlite").find(token), std::string::npos);
+    EXPECT_TRUE(sameHash(*openDataStore()->collectorTokenHash(), hashToken(token)));
+    EXPECT_EQ(database.contents(data.path).find(token), std::string::npos);
 
     const Ran again = run(m_folder.path(), {program, "init", "--data", data.path.string()});
     EXPECT_EQ(again.status, 1);
@@ -254,7 +261,8 @@ TEST_F(CommandsTest, AVerifiedResultsCodeDecodesWithTheServersKeyToTheReplaysRes
     ASSERT_TRUE(log.result);
     {
         // A genuine game, its session opened as long before the log's arrival as the game lasted.
-        SqliteStore store(data.database().string());
+        const std::unique_ptr<Store> opened = openDataStore();
+        Store& store = *opened;
         const std::int64_t now = systemTimeMs();
         const NewSession session{newSessionId(), 0x5eed, now - static_cast<std::int64_t>(log.lengthMilliseconds()) - 2000,
                                  {"pid-1", "", "", ""}};
@@ -296,9 +304,15 @@ TEST_F(CommandsTest, BackupWhileServingThenEraseAndDeleteRemoveRowsForGood)
     run(m_folder.path(), {program, "play", server.link(links[0]) + "?PROLIFIC_PID=bob", "--games", "1", "--send-after", "0"});
 
     const std::string copy = (m_folder / "copy.sqlite").string();
-    ASSERT_EQ(run(m_folder.path(), {program, "backup", "--data", data.path.string(), copy}).status, 0);
-    EXPECT_EQ(run(m_folder.path(), {program, "backup", "--data", data.path.string(), copy}).status, 1);
-    {
+    if (TestDatabase::onPostgres()) {
+        // PostgreSQL is copied with pg_dump; the command says so and makes no file.
+        const Ran refused = run(m_folder.path(), {program, "backup", "--data", data.path.string(), copy});
+        EXPECT_EQ(refused.status, 1);
+        EXPECT_NE(refused.err.find("pg_dump"), std::string::npos) << refused.err;
+        EXPECT_FALSE(std::filesystem::exists(copy));
+    } else {
+        ASSERT_EQ(run(m_folder.path(), {program, "backup", "--data", data.path.string(), copy}).status, 0);
+        EXPECT_EQ(run(m_folder.path(), {program, "backup", "--data", data.path.string(), copy}).status, 1);
         SqliteStore backup(copy);
         int rows = 0;
         backup.exportStudy("study", [&](const ExportRow&) { return ++rows, true; });
@@ -315,7 +329,7 @@ TEST_F(CommandsTest, BackupWhileServingThenEraseAndDeleteRemoveRowsForGood)
 
     EXPECT_EQ(run(m_folder.path(), {program, "study", "delete", "--data", data.path.string(), "study"}).status, 0);
     EXPECT_EQ(exported("study").status, 1);
-    EXPECT_EQ(m_folder.read("data/results.sqlite").find("bob"), std::string::npos);
+    EXPECT_EQ(database.contents(data.path).find("bob"), std::string::npos);
 }
 
 // Submissions from several players at once while the server is killed outright, again and again:
@@ -371,6 +385,122 @@ TEST_F(CommandsTest, KilledUnderAStreamOfSubmissionsNoAcknowledgedResultIsLostOr
     for (const auto& [session, count] : stored)
         EXPECT_EQ(count, 1) << session;
     EXPECT_GE(acknowledged.size(), 60u);
+}
+
+// A database address may carry a password: no command repeats it, whatever goes wrong.
+TEST_F(CommandsTest, ADatabaseAddressWithAPasswordIsNeverPrinted)
+{
+    const std::string secret = "Pw-5ecr3t-17";
+    // Port 1 on loopback: nothing listens there, so the connection is refused at once.
+    const std::string address = "postgresql://collector:" + secret + "@127.0.0.1:1/results?connect_timeout=5";
+    const std::vector<std::vector<std::string>> commands = {
+        {"study", "create", "--data", data.path.string(), "--database", address, "x"},
+        {"export", "--data", data.path.string(), "--database", address, "--study", "x"},
+        {"serve", "--data", data.path.string(), "--database", address, "--listen", "127.0.0.1:0"},
+        {"erase", "--data", data.path.string(), "--database", "mysql://u:" + secret + "@h/x", "--participant", "p"},
+    };
+    for (std::vector<std::string> args : commands) {
+        SCOPED_TRACE(args[0]);
+        args.insert(args.begin(), program);
+        const Ran ran = run(m_folder.path(), args);
+        EXPECT_EQ(ran.status, 1) << ran.err;
+        EXPECT_FALSE(ran.err.empty());
+        EXPECT_EQ(ran.err.find(secret), std::string::npos) << ran.err;
+        EXPECT_EQ(ran.out.find(secret), std::string::npos) << ran.out;
+    }
+}
+
+// Two servers on one database, as behind a load balancer: a single-run link tried on both at once
+// opens one session; submissions of one study go to either, a retry to the other; one server is
+// killed outright mid-stream and started again. Every acknowledged result is stored once.
+TEST_F(CommandsTest, TwoServersOnOneDatabaseShareRunLimitsAndStoreEachResultOnceThroughAKill)
+{
+    const std::vector<std::string> unlimited = {"--sessions-per-minute", "100000", "--link-sessions-per-minute", "100000"};
+    const auto singles = study("singles", {"--links", "30", "--runs-per-link", "1"});
+    const auto open = study("stream", {"--runs-per-link", "0"});
+    const auto tokenOf = [](const std::string& link) { return link.substr(link.rfind('/') + 1); };
+    std::filesystem::create_directories(m_folder / "a");
+    std::filesystem::create_directories(m_folder / "b");
+    std::array<std::unique_ptr<Served>, 2> servers = {std::make_unique<Served>(m_folder / "a", data, unlimited),
+                                                      std::make_unique<Served>(m_folder / "b", data, unlimited)};
+    std::array<std::atomic<int>, 2> ports = {servers[0]->port, servers[1]->port};
+
+    const auto post = [&](int server, const char* path, const json& body) {
+        httplib::Client client("127.0.0.1", ports[server].load());
+        client.set_read_timeout(10);
+        return client.Post(path, body.dump(), "application/json");
+    };
+
+    // Each single-run link opened on both servers at the same moment.
+    for (const std::string& link : singles) {
+        std::array<int, 2> status{};
+        std::array<std::thread, 2> both;
+        for (int server = 0; server < 2; ++server)
+            both[server] = std::thread([&, server] {
+                const auto opened = post(server, "/api/sessions", json{{"link", tokenOf(link)}});
+                status[server] = opened ? opened->status : 0;
+            });
+        for (auto& thread : both)
+            thread.join();
+        EXPECT_EQ(std::count(status.begin(), status.end(), 200), 1) << status[0] << " " << status[1];
+        EXPECT_EQ(std::count(status.begin(), status.end(), 410), 1) << status[0] << " " << status[1];
+    }
+
+    std::mutex guard;
+    std::set<std::string> acknowledged;
+    std::atomic<int> acknowledgedCount = 0;
+    std::atomic<bool> sending = true;
+    std::vector<std::thread> players;
+    for (int player = 0; player < 4; ++player)
+        players.emplace_back([&, player] {
+            for (int game = 0; sending; ++game) {
+                // Opened on one server, sent to the other, retried on the first: a balancer's spread.
+                const int first = (player + game) % 2;
+                const auto opened = post(first, "/api/sessions", json{{"link", tokenOf(open[0])}});
+                if (!opened || opened->status != 200)
+                    continue; // that server is down: the next game goes to the other first
+                const std::string session = json::parse(opened->body)["session"];
+                const json submission = {{"session", session}, {"log", {{"not", "a game"}}}};
+                for (const int server : {1 - first, first}) {
+                    const auto sent = post(server, "/api/results", submission);
+                    if (sent && sent->status == 200) {
+                        std::lock_guard lock(guard);
+                        acknowledged.insert(session);
+                        ++acknowledgedCount;
+                    }
+                }
+            }
+        });
+    ASSERT_TRUE(brindova::test::eventually("submissions through both servers", [&] { return acknowledgedCount >= 60; }, 60s));
+    servers[0]->kill();
+    const int beforeRestart = acknowledgedCount;
+    ASSERT_TRUE(brindova::test::eventually("submissions through the one left",
+                                           [&] { return acknowledgedCount >= beforeRestart + 30; }, 60s));
+    servers[0] = std::make_unique<Served>(m_folder / "a", data, unlimited);
+    ports[0] = servers[0]->port;
+    const int afterRestart = acknowledgedCount;
+    ASSERT_TRUE(brindova::test::eventually("submissions through both again",
+                                           [&] { return acknowledgedCount >= afterRestart + 60; }, 60s));
+    sending = false;
+    for (auto& player : players)
+        player.join();
+
+    std::map<std::string, int> stored;
+    const auto rows = lines(exported("stream").out);
+    for (std::size_t i = 1; i < rows.size(); ++i)
+        ++stored[cells(rows[i]).at(15)];
+    for (const std::string& session : acknowledged)
+        EXPECT_EQ(stored[session], 1) << session;
+    for (const auto& [session, count] : stored)
+        EXPECT_EQ(count, 1) << session;
+    EXPECT_GE(acknowledged.size(), 60u);
+    // The single-run links' sessions were all opened: one each, across both servers.
+    const std::unique_ptr<Store> store = openDataStore();
+    for (const StudySummary& summary : store->studies()) {
+        if (summary.name == "singles") {
+            EXPECT_EQ(summary.sessions, 30);
+        }
+    }
 }
 
 } // namespace

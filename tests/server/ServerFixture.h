@@ -4,6 +4,7 @@
 #include "server/ResultsHttpServer.h"
 #include "server/SessionOpener.h"
 #include "server/SqliteStore.h"
+#include "TestDatabase.h"
 #include "testsupport/ScratchFolder.h"
 
 #include "resultcoder/Key.h"
@@ -45,15 +46,16 @@ public:
     mutable std::atomic<int> judged = 0;
 };
 
-// A whole server in the test's process on 127.0.0.1 and a port the system picks, on a database in
-// a scratch folder, with the session's clock and the arrival's clock apart by `sessionAgeMs` so
+// A whole server in the test's process on 127.0.0.1 and a port the system picks, on the test's
+// database (SQLite in a scratch folder, or PostgreSQL: TestDatabase), with the session's clock and the arrival's clock apart by `sessionAgeMs` so
 // that a game's length need not pass in real time.
 class ServerFixture {
 public:
     explicit ServerFixture(const LogJudge* judge = nullptr, SqliteStore::Options storeOptions = {},
                            OpeningLimits limits = {})
         : m_folder("results-server"),
-          store((m_folder / "results.sqlite").string(), storeOptions),
+          m_store(m_database.open(m_folder.path(), storeOptions)),
+          store(*m_store),
           key(resultcoder::Key::random()),
           m_judge(judge ? judge : &scriptedJudge),
           opener(store, limits, [this] { return systemTimeMs() - sessionAgeMs.load(); }),
@@ -114,9 +116,11 @@ public:
 
 private:
     brindova::test::ScratchFolder m_folder;
+    TestDatabase m_database;
+    std::unique_ptr<Store> m_store;
 
 public:
-    SqliteStore store;
+    Store& store;
     resultcoder::Key key;
     ScriptedJudge scriptedJudge;
 

@@ -1,5 +1,7 @@
-// The store's promises, which every store (SQLite now, PostgreSQL later) must keep alike: runs
-// counted per link, one result per session, removal for good, nothing half-written when full.
+// The store's promises, which every store (SQLite, PostgreSQL) must keep alike: runs counted per
+// link, one result per session, removal for good, nothing half-written when full.
+#include "TestDatabase.h"
+#include "server/Clock.h"
 #include "server/SqliteStore.h"
 #include "testsupport/ScratchFolder.h"
 
@@ -15,7 +17,7 @@ class StoreTest : public ::testing::Test {
 protected:
     std::unique_ptr<Store> makeStore(SqliteStore::Options options = {})
     {
-        return std::make_unique<SqliteStore>((m_folder / "results.sqlite").string(), options);
+        return m_database.open(m_folder.path(), options);
     }
 
     NewSession session(ParticipantIds ids = {}) { return {newSessionId(), newSeed(), 1000, std::move(ids)}; }
@@ -33,8 +35,35 @@ protected:
     }
 
     brindova::test::ScratchFolder m_folder{"results-store"};
+    test::TestDatabase m_database;
     const OpeningLimits generous{1000, 1000};
 };
+
+// Servers started at the same moment on a new database: one makes the schema, the others find it.
+TEST_F(StoreTest, StoresOpenedAtOnceOnANewDatabaseMakeItsSchemaOnce)
+{
+    std::vector<std::unique_ptr<Store>> stores(6);
+    std::vector<std::string> faults(stores.size());
+    std::vector<std::thread> starting;
+    for (std::size_t i = 0; i < stores.size(); ++i)
+        starting.emplace_back([&, i] {
+            try {
+                stores[i] = makeStore();
+            } catch (const std::exception& error) {
+                faults[i] = error.what();
+            }
+        });
+    for (auto& thread : starting)
+        thread.join();
+    for (const std::string& fault : faults)
+        EXPECT_EQ(fault, "");
+    const std::string link = newToken();
+    ASSERT_TRUE(stores[0]);
+    stores[0]->createStudy({"study", 1, ""}, {hashToken(link)});
+    ASSERT_TRUE(stores.back());
+    EXPECT_EQ(stores.back()->openSession(hashToken(link), session(), "a", generous).outcome, Opening::Opened);
+    EXPECT_EQ(stores[1]->openSession(hashToken(link), session(), "a", generous).outcome, Opening::LinkUsedUp);
+}
 
 TEST_F(StoreTest, LinkOpensAsManySessionsAsItsRunsAndAnOpenLinkAnyNumber)
 {
@@ -69,6 +98,38 @@ TEST_F(StoreTest, OpeningsAreLimitedPerAddressAndPerLinkEachMinute)
     EXPECT_EQ(store->openSession(hashToken(link), session(), "10.0.0.4", limits).outcome, Opening::TooManyForLink);
 }
 
+// Two stores on one database, as two server processes have: the openings from one address are
+// counted together, however the attempts interleave.
+TEST_F(StoreTest, TwoStoresOnOneDatabaseCountOpeningsTogether)
+{
+    const auto first = makeStore(), second = makeStore();
+    const std::string link = newToken();
+    first->createStudy({"open", 0, ""}, {hashToken(link)});
+    const OpeningLimits limits{1000, 10};
+    std::atomic<int> opened = 0, refused = 0;
+    const std::int64_t minuteBefore = systemTimeMs() / 60000;
+    std::vector<std::thread> openers;
+    for (int i = 0; i < 8; ++i)
+        openers.emplace_back([&, i] {
+            Store& store = i % 2 ? *first : *second;
+            for (int attempt = 0; attempt < 5; ++attempt) {
+                const Opening outcome = store.openSession(hashToken(link), session(), "10.0.0.9", limits).outcome;
+                if (outcome == Opening::Opened)
+                    ++opened;
+                else if (outcome == Opening::TooManyFromAddress)
+                    ++refused;
+            }
+        });
+    for (auto& opener : openers)
+        opener.join();
+    EXPECT_EQ(opened + refused, 40);
+    // The count starts afresh each minute: across a minute's turn, two minutes' worth may open.
+    if (systemTimeMs() / 60000 == minuteBefore)
+        EXPECT_EQ(opened, 10);
+    else
+        EXPECT_LE(opened, 20);
+}
+
 TEST_F(StoreTest, ASessionKeepsItsFirstResultWhateverComesAfter)
 {
     const auto store = makeStore();
@@ -92,6 +153,33 @@ TEST_F(StoreTest, ASessionKeepsItsFirstResultWhateverComesAfter)
     store->exportStudy("study", [&](const ExportRow&) { return ++rows, true; });
     EXPECT_EQ(rows, 1);
     EXPECT_THROW(store->storeResultOnce(result("no-such-session", "X")), StoreError);
+}
+
+TEST_F(StoreTest, AnExportStoppedEarlyLeavesTheStoreAsItWas)
+{
+    const auto store = makeStore();
+    const std::string link = newToken();
+    store->createStudy({"study", 0, ""}, {hashToken(link)});
+    for (int i = 0; i < 200; ++i) {
+        const NewSession opened = session();
+        store->openSession(hashToken(link), opened, "a", generous);
+        store->storeResultOnce(result(opened.id, "C" + std::to_string(i)));
+    }
+    // The reader goes away after three rows, again and again; the store goes on serving.
+    for (int reader = 0; reader < 5; ++reader) {
+        int taken = 0;
+        EXPECT_TRUE(store->exportStudy("study", [&](const ExportRow&) { return ++taken < 3; }));
+        EXPECT_EQ(taken, 3);
+        const NewSession opened = session();
+        ASSERT_EQ(store->openSession(hashToken(link), opened, "a", generous).outcome, Opening::Opened);
+        EXPECT_EQ(store->storeResultOnce(result(opened.id, "AFTER")).code, "AFTER");
+    }
+    std::vector<std::string> codes;
+    store->exportStudy("study", [&](const ExportRow& row) { return codes.push_back(row.result.code), true; });
+    ASSERT_EQ(codes.size(), 205u);
+    EXPECT_EQ(codes[0], "C0");
+    EXPECT_EQ(codes[199], "C199");
+    EXPECT_EQ(codes[204], "AFTER");
 }
 
 TEST_F(StoreTest, ErasingAParticipantOrAStudyRemovesTheirRowsOnly)
@@ -118,8 +206,10 @@ TEST_F(StoreTest, ErasingAParticipantOrAStudyRemovesTheirRowsOnly)
     EXPECT_FALSE(store->findResult(bob.id));
     EXPECT_TRUE(store->findResult(carol.id));
     EXPECT_FALSE(store->exportStudy("study", [](const ExportRow&) { return true; }));
-    // The erased rows are gone from the file itself, not merely unlinked.
-    EXPECT_EQ(m_folder.read("results.sqlite").find("alice-prolific"), std::string::npos);
+    // The erased rows are gone from the database itself, not merely unlinked.
+    const std::string contents = m_database.contents(m_folder.path());
+    EXPECT_EQ(contents.find("alice-prolific"), std::string::npos);
+    EXPECT_NE(contents.find("carol"), std::string::npos);
 }
 
 TEST_F(StoreTest, AFullDatabaseRefusesWithStoreFullAndKeepsWhatItHad)
@@ -150,6 +240,16 @@ TEST_F(StoreTest, ABackupTakenWhileWritingHoldsEveryRowCommittedBeforeIt)
         const NewSession opened = session();
         store->openSession(hashToken(link), opened, "a", generous);
         store->storeResultOnce(result(opened.id, "C" + std::to_string(i)));
+    }
+    if (test::TestDatabase::onPostgres()) {
+        // PostgreSQL's copy is pg_dump's, and the store says so in place of making one.
+        try {
+            store->backup((m_folder / "copy").string());
+            ADD_FAILURE() << "a PostgreSQL store made a backup of its own";
+        } catch (const StoreError& error) {
+            EXPECT_NE(std::string(error.what()).find("pg_dump"), std::string::npos);
+        }
+        return;
     }
     std::atomic<bool> writing = true;
     std::thread writer([&] {
