@@ -39,8 +39,7 @@ IntroVideoPlayer::IntroVideoPlayer(MediaFileLocator locator, std::ostream& warni
                                    QObject* parent)
     : QObject(parent), m_locator(std::move(locator)), m_warnings(warnings), m_gain(gain)
 {
-    // Before anything of Qt Multimedia's: its first use starts a device monitor.
-    tuneIntroPipeline();
+    // GStreamer is not started here: the pipeline is tuned when the first player or sink is made.
     m_clock.start();
     connect(&m_watchdogTimer, &QTimer::timeout, this, [this] { watch(); });
 }
@@ -50,9 +49,11 @@ IntroVideoPlayer::~IntroVideoPlayer()
     // Nothing may reach this object's members once they start to go.
     m_phase = Phase::Idle;
     m_watchdogTimer.stop();
+    m_waiting.reset();
     if (m_surface) {
         disconnect(m_surface, nullptr, this, nullptr);
-        disconnect(m_surface->videoSink(), nullptr, this, nullptr);
+        m_surface->setFrameObserver({});
+        m_surface->setFirstPaintObserver({});
     }
     dropPlayer();
 }
@@ -60,18 +61,26 @@ IntroVideoPlayer::~IntroVideoPlayer()
 VideoSurface* IntroVideoPlayer::createSurface(QWidget* parent)
 {
     if (!m_surface) {
-        // Before the surface: its sink brings the first of the video queues.
-        tuneIntroPipeline();
         m_surface = new VideoSurface(parent);
         if (m_player)
             m_player->setVideoSink(m_surface->videoSink());
-        connect(m_surface->videoSink(), &QVideoSink::videoFrameChanged, this, [this] { progressed(); });
+        m_surface->setFrameObserver([this] { progressed(); });
+        m_surface->setFirstPaintObserver([this] {
+            // After the paint: the window's first picture goes to the screen before the player
+            // is made.
+            QTimer::singleShot(0, this, [this] { surfaceOnScreen(); });
+        });
         // The window owns the surface and may go first. QWidget tells of its end while its
-        // children, the sink among them, still exist.
+        // children, the sink among them, still exist. A file still waiting for the surface is
+        // not played: the window that would show it has gone.
         connect(m_surface, &QObject::destroyed, this, [this] {
             if (m_player)
                 m_player->setVideoSink(nullptr);
             m_surface = nullptr;
+            if (m_waiting) {
+                m_waiting.reset();
+                m_phase = Phase::Idle;
+            }
         });
     }
     return m_surface;
@@ -81,6 +90,8 @@ void IntroVideoPlayer::makePlayer()
 {
     if (m_player)
         return;
+    // Before anything of Qt Multimedia's: its first use starts a device monitor.
+    tuneIntroPipeline();
     m_pipeline = PlayerPipeline([this] { m_player = new QMediaPlayer(this); });
     // Without a sound device the video plays without its sound.
     if (!QMediaDevices::defaultAudioOutput().isNull()) {
@@ -134,6 +145,7 @@ void IntroVideoPlayer::openAndPlay(const std::string& bareName)
     ++m_opening;
     m_fileName = bareName;
     m_phase = Phase::Playing;
+    m_waiting.reset();
     if (m_surface)
         m_surface->clear();
     const MediaFileLocator::Found found = m_locator.find(bareName);
@@ -150,20 +162,41 @@ void IntroVideoPlayer::openAndPlay(const std::string& bareName)
                    + std::to_string(largestFrameHeight) + ")");
         return;
     }
+    const std::chrono::milliseconds statedLength = header ? header->length : std::chrono::milliseconds(0);
+    // A surface hidden on purpose never paints; only one still to be shown is waited for.
+    if (m_surface && !m_surface->painted() && !m_surface->isHidden()) {
+        dropPlayer();
+        m_waiting = WaitingOpen{found.file->string(), statedLength};
+        return;
+    }
+    play(found.file->string(), statedLength);
+}
+
+void IntroVideoPlayer::play(const std::string& path, std::chrono::milliseconds statedLength)
+{
     makePlayer();
-    m_player->setSource(QUrl::fromLocalFile(QString::fromStdString(found.file->string())));
+    m_player->setSource(QUrl::fromLocalFile(QString::fromStdString(path)));
     m_watchdog.start(now());
-    m_watchdog.setStatedLength(header ? header->length : std::chrono::milliseconds(0));
+    m_watchdog.setStatedLength(statedLength);
     m_lastPosition = -1;
     m_watchdogTimer.start(std::clamp(m_stallLimit / 8, std::chrono::milliseconds(10),
                                      std::chrono::milliseconds(500)));
     m_player->play();
 }
 
+void IntroVideoPlayer::surfaceOnScreen()
+{
+    if (!m_waiting || m_phase != Phase::Playing)
+        return;
+    const WaitingOpen waiting = *std::exchange(m_waiting, std::nullopt);
+    play(waiting.path, waiting.statedLength);
+}
+
 // Nothing plays a stopped file again but a new open, so stopping lets go of the player at once.
 void IntroVideoPlayer::stop()
 {
     m_phase = Phase::Idle;
+    m_waiting.reset();
     m_watchdogTimer.stop();
     dropPlayer();
 }
@@ -171,6 +204,7 @@ void IntroVideoPlayer::stop()
 void IntroVideoPlayer::release()
 {
     m_phase = Phase::Idle;
+    m_waiting.reset();
     m_watchdogTimer.stop();
     m_fileName.clear();
     dropPlayer();

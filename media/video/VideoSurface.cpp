@@ -11,29 +11,12 @@
 
 namespace brindova {
 
-namespace {
-
-// The first sink starts Qt Multimedia's device monitor: the pipeline's tuning comes first.
-QVideoSink* makeSink(QObject* parent)
-{
-    tuneIntroPipeline();
-    return new QVideoSink(parent);
-}
-
-} // namespace
-
-VideoSurface::VideoSurface(QWidget* parent) : QWidget(parent), m_sink(makeSink(this))
+VideoSurface::VideoSurface(QWidget* parent) : QWidget(parent)
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setContextMenuPolicy(Qt::NoContextMenu);
     setFocusPolicy(Qt::NoFocus);
-    // The frame is fetched from the sink when painting, never taken from the signal: Qt 6.4's
-    // GStreamer backend signals a frame it has already freed when the player stops.
-    connect(m_sink, &QVideoSink::videoFrameChanged, this, [this] {
-        m_frameArrived = true;
-        update();
-    });
 }
 
 VideoSurface::~VideoSurface()
@@ -41,7 +24,26 @@ VideoSurface::~VideoSurface()
     // The sink is a child and outlives this destructor: QWidget's tells the world it is going,
     // and a player that lets go of the sink then hands it one last, empty frame. That frame
     // must find no connection to the members that are gone by then.
-    disconnect(m_sink, nullptr, this, nullptr);
+    if (m_sink)
+        disconnect(m_sink, nullptr, this, nullptr);
+}
+
+QVideoSink* VideoSurface::videoSink()
+{
+    if (!m_sink) {
+        // The first sink starts Qt Multimedia's device monitor: the pipeline's tuning comes first.
+        tuneIntroPipeline();
+        m_sink = new QVideoSink(this);
+        // The frame is fetched from the sink when painting, never taken from the signal: Qt 6.4's
+        // GStreamer backend signals a frame it has already freed when the player stops.
+        connect(m_sink, &QVideoSink::videoFrameChanged, this, [this] {
+            m_frameArrived = true;
+            update();
+            if (m_frameObserver)
+                m_frameObserver();
+        });
+    }
+    return m_sink;
 }
 
 void VideoSurface::setFirstFrameObserver(std::function<void()> observer)
@@ -49,9 +51,19 @@ void VideoSurface::setFirstFrameObserver(std::function<void()> observer)
     m_firstFrameObserver = std::move(observer);
 }
 
+void VideoSurface::setFrameObserver(std::function<void()> observer)
+{
+    m_frameObserver = std::move(observer);
+}
+
+void VideoSurface::setFirstPaintObserver(std::function<void()> observer)
+{
+    m_firstPaintObserver = std::move(observer);
+}
+
 void VideoSurface::clear()
 {
-    {
+    if (m_sink) {
         const QSignalBlocker quiet(m_sink);
         m_sink->setVideoFrame(QVideoFrame());
     }
@@ -63,6 +75,11 @@ void VideoSurface::clear()
 
 void VideoSurface::paintEvent(QPaintEvent*)
 {
+    if (!m_painted) {
+        m_painted = true;
+        if (m_firstPaintObserver)
+            m_firstPaintObserver();
+    }
     if (m_frameArrived) {
         m_frameArrived = false;
         m_picture = imageOfVideoFrame(m_sink->videoFrame(), std::move(m_picture));

@@ -212,6 +212,26 @@ TEST_F(GameMediaHostTest, ClosingTheWindowDuringTheIntroCutsTheSurfaceOffFromIts
     EXPECT_TRUE(eventually("the end of the intro", [&] { return endsOfStream > 0; }, 15s, turnTheEventLoop)) << "the intro plays on without its surface";
 }
 
+// The intro opened while its window is still on its way to the screen starts only after the
+// window's first paint. SKIP in that moment ends it for good: no player is made for it
+// afterwards, and no end is reported.
+TEST_F(GameMediaHostTest, IntroSkippedBeforeItsWindowIsPaintedMakesNoPlayer)
+{
+    folder.copyIn(gameMediaFile("intro.avi"), "intro.avi");
+    makeHost();
+    const auto window = makeWindow();
+    players().openAndPlay(Player::MediaPlayer1, "intro.avi");
+    EXPECT_EQ(host->video().mediaPlayer(), nullptr) << "made before the window was painted";
+
+    players().stop(Player::MediaPlayer1);
+    players().setFileName(Player::MediaPlayer1, "");
+    ASSERT_TRUE(eventually("the window's first paint", [&] { return host->video().surface()->painted(); }, 5s,
+                           turnTheEventLoop));
+    ASSERT_TRUE(handledWhatWasPosted());
+    EXPECT_EQ(host->video().findChild<QMediaPlayer*>(), nullptr);
+    EXPECT_EQ(endsOfStream, 0);
+}
+
 // Once the intro has ended, nothing of the video stays: no player, no frame on the surface.
 TEST_F(GameMediaHostTest, ReleasedIntroLeavesNoPlayerAndNoFrameBehind)
 {

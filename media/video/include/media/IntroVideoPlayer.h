@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <ostream>
 #include <string>
 
@@ -36,6 +37,12 @@ class VideoSurface;
 //
 // The Qt Multimedia player behind it exists only while a file plays: stop and release let go of it,
 // with its pipeline, threads and frames, and the surface keeps no frame.
+//
+// A file opened while its surface has yet to reach the screen is found and checked at once, but
+// the player is made and started only on the event loop's turn after the surface's first paint:
+// Qt Multimedia's first use and GStreamer's start take a tenth of a second and more, which would
+// otherwise keep the window from being shown. Stop and release before then cancel the open, so
+// no player is made for it; the watchdog's clocks run from the player's start.
 class IntroVideoPlayer : public QObject {
 public:
     static constexpr std::chrono::milliseconds defaultStallLimit{layout::introStallLimitMilliseconds};
@@ -67,6 +74,8 @@ private:
 
     void makePlayer();
     void dropPlayer();
+    void play(const std::string& path, std::chrono::milliseconds statedLength);
+    void surfaceOnScreen();
     void cannotPlay(const std::string& reason);
     void deliverEnd();
     void progressed();
@@ -86,6 +95,12 @@ private:
     // Counts the files opened, so that a failure reported late is not taken for a newer file's.
     std::uint64_t m_opening = 0;
     Phase m_phase = Phase::Idle;
+    // A file found and checked, waiting for the surface's first paint to be played.
+    struct WaitingOpen {
+        std::string path;
+        std::chrono::milliseconds statedLength;
+    };
+    std::optional<WaitingOpen> m_waiting;
 
     std::chrono::milliseconds m_stallLimit = defaultStallLimit;
     IntroWatchdog m_watchdog{defaultStallLimit, defaultOverrunLimit};
