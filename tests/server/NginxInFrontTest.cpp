@@ -123,13 +123,14 @@ public:
     }
     ~Nginx()
     {
-        // Its fast shutdown ends the workers; whatever of the group is left after the deadline goes.
+        // Its fast shutdown ends the workers before the master; a master still there after the
+        // deadline goes with its whole group.
         ::kill(m_pid, SIGTERM);
         int status = 0;
-        const bool ended = brindova::test::eventually("nginx's end", [&] { return running(status) == false; }, 10s);
-        ::kill(-m_pid, SIGKILL);
-        if (!ended)
+        if (!brindova::test::eventually("nginx's end", [&] { return !running(status); }, 10s)) {
+            ::kill(-m_pid, SIGKILL);
             ::waitpid(m_pid, &status, 0);
+        }
     }
     Nginx(const Nginx&) = delete;
     Nginx& operator=(const Nginx&) = delete;
@@ -407,15 +408,28 @@ TEST_F(NginxInFrontTest, TheOpeningLimitCountsThePlayerNginxNamesAndNoForgedName
 TEST_F(NginxInFrontTest, ClientsSendingAByteASecondNeverHoldAServerWorker)
 {
     const std::size_t slowCount = ResultsHttpServer::Options{}.workers * servers.size() + 16;
-    SSL_CTX* context = SSL_CTX_new(TLS_client_method());
-    ASSERT_NE(context, nullptr);
-    std::vector<SSL*> slow;
+    // The slow clients' connections, closed however the test ends.
+    struct SlowClients {
+        SSL_CTX* context = SSL_CTX_new(TLS_client_method());
+        std::vector<SSL*> connections;
+        ~SlowClients()
+        {
+            for (SSL* ssl : connections) {
+                const int fd = SSL_get_fd(ssl);
+                SSL_free(ssl);
+                ::close(fd);
+            }
+            SSL_CTX_free(context);
+        }
+    } clients;
+    ASSERT_NE(clients.context, nullptr);
+    std::vector<SSL*>& slow = clients.connections;
     const std::string head = "POST /api/sessions HTTP/1.1\r\nHost: localhost\r\nContent-Type: application/json\r\n"
                              "Content-Length: 200\r\n\r\n{";
     for (std::size_t i = 0; i < slowCount; ++i) {
         const int fd = connectTo(https4);
         ASSERT_GE(fd, 0);
-        SSL* ssl = SSL_new(context);
+        SSL* ssl = SSL_new(clients.context);
         SSL_set_fd(ssl, fd);
         SSL_set_tlsext_host_name(ssl, "localhost");
         slow.push_back(ssl);
@@ -436,23 +450,18 @@ TEST_F(NginxInFrontTest, ClientsSendingAByteASecondNeverHoldAServerWorker)
     const Answer health = curl(https("/healthz"));
     const Answer opened = open("127.0.0.1");
     // Every slow request is still under way at nginx: none was answered or dropped.
-    const std::size_t waiting = std::count_if(slow.begin(), slow.end(), [](SSL* ssl) {
-        char byte = 0;
-        const int read = SSL_read(ssl, &byte, 1);
-        return read <= 0 && SSL_get_error(ssl, read) == SSL_ERROR_WANT_READ;
-    });
+    std::size_t waiting = 0;
     {
-        std::lock_guard lock(guard);
+        std::lock_guard lock(guard); // the dripper writes on the same connections
+        waiting = std::count_if(slow.begin(), slow.end(), [](SSL* ssl) {
+            char byte = 0;
+            const int read = SSL_read(ssl, &byte, 1);
+            return read <= 0 && SSL_get_error(ssl, read) == SSL_ERROR_WANT_READ;
+        });
         dripping = false;
     }
     wake.notify_all();
     dripper.join();
-    for (SSL* ssl : slow) {
-        const int fd = SSL_get_fd(ssl);
-        SSL_free(ssl);
-        ::close(fd);
-    }
-    SSL_CTX_free(context);
 
     EXPECT_EQ(health.status, 200) << health.error;
     EXPECT_EQ(opened.status, 200) << opened.error << opened.body;
