@@ -4,6 +4,7 @@
 #include "server/DataFolder.h"
 #include "server/LogAcceptor.h"
 #include "server/ReplayJudge.h"
+#include "server/RequestOrigin.h"
 #include "server/ResultsHttpServer.h"
 #include "server/Secrets.h"
 #include "server/SessionOpener.h"
@@ -42,13 +43,15 @@ constexpr std::string_view usageText =
     "       brindova-results study delete --data DIR [--database URL] NAME\n"
     "       brindova-results serve --data DIR [--database URL] [--listen HOST:PORT] [--page DIR]\n"
     "                              [--sessions-per-minute N] [--link-sessions-per-minute N]\n"
+    "                              [--trusted-proxy ADDRESS]...\n"
     "       brindova-results export --data DIR [--database URL] --study NAME [--json]\n"
     "       brindova-results backup --data DIR FILE\n"
     "       brindova-results erase --data DIR [--database URL] --participant ID\n"
     "       brindova-results play LINK [--games N] [--send-after SECONDS]\n"
     "init makes the data folder, the server's key and the collector's token, printed once;\n"
     "study create prints one study link a line (--runs-per-link 0: an open link);\n"
-    "serve listens on 127.0.0.1:8080 unless told otherwise; export writes the study's table (CSV,\n"
+    "serve listens on 127.0.0.1:8080 unless told otherwise, and believes X-Real-IP and X-Forwarded-Proto\n"
+    "only from a --trusted-proxy (nginx in front); export writes the study's table (CSV,\n"
     "or JSON with --json) to standard output; backup copies the database while the server runs;\n"
     "study delete and erase remove rows for good; play plays N games through a study link.\n"
     "The database is SQLite in DIR unless --database (or BRINDOVA_RESULTS_DATABASE) names a PostgreSQL\n"
@@ -71,7 +74,8 @@ int fail(std::string_view reason)
 
 // The words after the command: options with a value (--name VALUE), flags, and the rest in order.
 struct Words {
-    std::map<std::string, std::string> options;
+    std::map<std::string, std::string> options; // the last value of each
+    std::multimap<std::string, std::string> every; // every value of each, in order, for repeatable options
     std::vector<std::string> flags;
     std::vector<std::string> rest;
 };
@@ -88,6 +92,7 @@ std::optional<Words> readWords(const std::vector<std::string>& words, const std:
                 return std::nullopt;
             }
             read.options[word] = words[++i];
+            read.every.emplace(word, read.options[word]);
         } else if (std::find(flags.begin(), flags.end(), word) != flags.end()) {
             read.flags.push_back(word);
         } else if (word.starts_with("--")) {
@@ -319,7 +324,9 @@ int serveCommand(const std::vector<std::string>& args)
 {
     std::string fault;
     const auto words = readWords(
-        args, {"--data", "--database", "--listen", "--page", "--sessions-per-minute", "--link-sessions-per-minute"}, {}, fault);
+        args, {"--data", "--database", "--listen", "--page", "--sessions-per-minute", "--link-sessions-per-minute",
+               "--trusted-proxy"},
+        {}, fault);
     const auto data = words ? existingDataFolder(*words, fault) : std::nullopt;
     if (!data || !words->rest.empty())
         return usage(fault);
@@ -350,6 +357,12 @@ int serveCommand(const std::vector<std::string>& args)
     options.pageFolder = builtPageFolder();
     if (auto found = words->options.find("--page"); found != words->options.end())
         options.pageFolder = found->second;
+    for (auto [proxy, end] = words->every.equal_range("--trusted-proxy"); proxy != end; ++proxy) {
+        const std::optional<std::string> address = canonicalAddress(proxy->second);
+        if (!address)
+            return usage("--trusted-proxy takes an IP address, such as 127.0.0.1");
+        options.trustedProxies.push_back(*address);
+    }
 
     // SIGINT and SIGTERM end the server through one thread that waits for them; every other
     // thread, the library's workers among them, has them blocked.

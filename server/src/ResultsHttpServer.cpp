@@ -2,6 +2,7 @@
 
 #include "CollectorPages.h"
 #include "SubmissionBody.h"
+#include "server/RequestOrigin.h"
 #include "server/StudyExport.h"
 
 #include <httplib.h>
@@ -202,10 +203,13 @@ struct ResultsHttpServer::Routes {
     {
     }
 
-    bool behindHttps(const httplib::Request& request) const
+    RequestOrigin originOf(const httplib::Request& request) const
     {
-        return request.get_header_value("X-Forwarded-Proto") == "https";
+        return requestOrigin(request.remote_addr, options.trustedProxies,
+                             {request.get_header_value("X-Real-IP"), request.get_header_value("X-Forwarded-Proto")});
     }
+
+    bool behindHttps(const httplib::Request& request) const { return originOf(request).overHttps; }
 
     // A POST of the view: from a page of this server (its Origin, when the browser sends one)
     // and carrying the login's form token.
@@ -366,7 +370,7 @@ struct ResultsHttpServer::Routes {
         opening.linkToken = shortText(*body, "link");
         opening.participant = {shortText(*body, "pid"), shortText(*body, "PROLIFIC_PID"), shortText(*body, "STUDY_ID"),
                                shortText(*body, "SESSION_ID")};
-        opening.address = request.remote_addr;
+        opening.address = originOf(request).address;
         const SessionOpener::Answer opened = opener.open(opening);
         switch (opened.outcome) {
         case Opening::Opened:

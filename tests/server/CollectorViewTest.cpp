@@ -39,7 +39,8 @@ protected:
         return match.size() > 1 ? match[1].str() : std::string();
     }
 
-    ServerFixture server;
+    // As behind nginx on this machine: the test's client is the trusted proxy.
+    ServerFixture server{nullptr, {}, {}, {"127.0.0.1"}};
     std::string token;
 };
 
@@ -64,6 +65,20 @@ TEST_F(CollectorViewTest, OnlyTheTokenLogsInAndItsCookieIsHttpOnlyAndStrict)
     EXPECT_NE(server.client().Get("/collector/")->body.find("name=\"token\""), std::string::npos);
     EXPECT_NE(server.client().Get("/collector/", with(newToken()))->body.find("name=\"token\""), std::string::npos);
     EXPECT_EQ(server.client().Get("/collector/export.csv?name=x", with(newToken()))->status, 403);
+}
+
+// Anyone may send X-Forwarded-Proto: only the trusted proxy's makes the cookie Secure.
+TEST(CollectorViewUntrustedTest, AForwardedSchemeFromAPeerNotTrustedLeavesTheCookiePlain)
+{
+    ServerFixture server;
+    const std::string token = newToken();
+    server.store.setCollectorTokenHash(hashToken(token));
+    const auto answer = server.client().Post("/collector/login", httplib::Headers{{"X-Forwarded-Proto", "https"}},
+                                             httplib::Params{{"token", token}});
+    ASSERT_EQ(answer->status, 303);
+    const std::string cookie = answer->get_header_value("Set-Cookie");
+    EXPECT_NE(cookie.find("HttpOnly"), std::string::npos);
+    EXPECT_EQ(cookie.find("Secure"), std::string::npos);
 }
 
 TEST_F(CollectorViewTest, StudiesAreMadeOnlyByFormsOfTheViewItself)

@@ -67,44 +67,6 @@ std::vector<std::string> cells(std::string_view line)
     return result;
 }
 
-// A server run as the collector runs it, on a port the system picks.
-class Served {
-public:
-    Served(const std::filesystem::path& folder, const DataFolder& data, std::vector<std::string> extra = {})
-    {
-        std::vector<std::string> args = {program, "serve", "--data", data.path.string(), "--listen", "127.0.0.1:0",
-                                         "--page", (folder / "no-page").string()};
-        args.insert(args.end(), extra.begin(), extra.end());
-        m_program = std::make_unique<Program>(folder, "serve", args);
-        const std::regex serving(R"(serving on http://127\.0\.0\.1:(\d+)/)");
-        std::smatch match;
-        EXPECT_TRUE(brindova::test::eventually(
-            "the server's first line",
-            [&] {
-                const std::string out = m_program->out();
-                if (!std::regex_search(out, match, serving))
-                    return false;
-                port = std::stoi(match[1]);
-                return true;
-            },
-            30s));
-    }
-
-    // Rewrites a link printed for 127.0.0.1:8080 to this server's port.
-    std::string link(const std::string& printed) const
-    {
-        return std::regex_replace(printed, std::regex(":8080/"), ":" + std::to_string(port) + "/");
-    }
-
-    void kill() { m_program->kill(SIGKILL); }
-    void stop() { m_program->kill(SIGTERM); }
-
-    int port = 0;
-
-private:
-    std::unique_ptr<Program> m_program;
-};
-
 class CommandsTest : public ::testing::Test {
 protected:
     void SetUp() override

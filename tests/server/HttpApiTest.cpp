@@ -81,6 +81,28 @@ TEST(HttpApiTest, TooManyOpeningsFromOneAddressAreRefusedWithRetryAfter)
     EXPECT_TRUE(refused->has_header("Retry-After"));
 }
 
+// Behind nginx every connection comes from the proxy: the limit counts the client it names in
+// X-Real-IP, and only when the connection comes from a trusted proxy; anyone else's header is
+// ignored, or a client could open without limit by naming a new address each time.
+TEST(HttpApiTest, OpeningsAreCountedForTheClientATrustedProxyNamesAndNoOneElse)
+{
+    for (const bool trusted : {true, false}) {
+        SCOPED_TRACE(trusted ? "the test's client is a trusted proxy" : "no proxy is trusted");
+        ServerFixture server(nullptr, {}, {1000, 2}, trusted ? std::vector<std::string>{"127.0.0.1"}
+                                                               : std::vector<std::string>{});
+        const auto links = server.study("open", 1, 0);
+        const auto openFor = [&](const char* client) {
+            return server.client().Post("/api/sessions", httplib::Headers{{"X-Real-IP", client}},
+                                        json{{"link", links[0]}}.dump(), "application/json");
+        };
+        EXPECT_EQ(openFor("203.0.113.7")->status, 200);
+        EXPECT_EQ(openFor("203.0.113.7")->status, 200);
+        EXPECT_EQ(openFor("203.0.113.7")->status, 429);
+        // Another client behind the same proxy: its own count, or (untrusted) the same peer's.
+        EXPECT_EQ(openFor("203.0.113.8")->status, trusted ? 200 : 429);
+    }
+}
+
 TEST(HttpApiTest, RetriedSubmissionsOfASessionGetTheOneStoredAnswer)
 {
     ServerFixture server;

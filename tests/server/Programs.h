@@ -1,5 +1,6 @@
 #pragma once
 
+#include "server/DataFolder.h"
 #include "testsupport/Eventually.h"
 
 #include <gtest/gtest.h>
@@ -14,7 +15,9 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <optional>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -116,5 +119,43 @@ inline Ran run(const std::filesystem::path& folder, std::vector<std::string> arg
     ran.err = program.err();
     return ran;
 }
+
+// A server run as the collector runs it, on a port the system picks.
+class Served {
+public:
+    Served(const std::filesystem::path& folder, const DataFolder& data, std::vector<std::string> extra = {})
+    {
+        std::vector<std::string> args = {BRINDOVA_RESULTS_PROGRAM, "serve", "--data", data.path.string(), "--listen", "127.0.0.1:0",
+                                         "--page", (folder / "no-page").string()};
+        args.insert(args.end(), extra.begin(), extra.end());
+        m_program = std::make_unique<Program>(folder, "serve", args);
+        const std::regex serving(R"(serving on http://127\.0\.0\.1:(\d+)/)");
+        std::smatch match;
+        EXPECT_TRUE(brindova::test::eventually(
+            "the server's first line",
+            [&] {
+                const std::string out = m_program->out();
+                if (!std::regex_search(out, match, serving))
+                    return false;
+                port = std::stoi(match[1]);
+                return true;
+            },
+            std::chrono::seconds(30)));
+    }
+
+    // Rewrites a link printed for 127.0.0.1:8080 to this server's port.
+    std::string link(const std::string& printed) const
+    {
+        return std::regex_replace(printed, std::regex(":8080/"), ":" + std::to_string(port) + "/");
+    }
+
+    void kill() { m_program->kill(SIGKILL); }
+    void stop() { m_program->kill(SIGTERM); }
+
+    int port = 0;
+
+private:
+    std::unique_ptr<Program> m_program;
+};
 
 } // namespace brindova::server::test

@@ -52,7 +52,7 @@ public:
 class ServerFixture {
 public:
     explicit ServerFixture(const LogJudge* judge = nullptr, SqliteStore::Options storeOptions = {},
-                           OpeningLimits limits = {})
+                           OpeningLimits limits = {}, std::vector<std::string> trustedProxies = {})
         : m_folder("results-server"),
           m_store(m_database.open(m_folder.path(), storeOptions)),
           store(*m_store),
@@ -61,7 +61,7 @@ public:
           opener(store, limits, [this] { return systemTimeMs() - sessionAgeMs.load(); }),
           acceptor(store, *m_judge, key, systemTimeMs),
           desk(store, systemTimeMs),
-          server({opener, acceptor, desk, store}, {m_folder / "page"})
+          server({opener, acceptor, desk, store}, {m_folder / "page", 256, 10, std::move(trustedProxies)})
     {
         port = server.bind("127.0.0.1", 0);
         m_serving = std::thread([this] { server.serve(); });

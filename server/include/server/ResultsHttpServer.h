@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace brindova::server {
 
@@ -38,6 +39,9 @@ public:
         // nginx in front, which takes whole requests, on the open internet).
         std::size_t workers = 256;
         int ioTimeoutSeconds = 10; // a client that sends or reads nothing for this long is dropped
+        // The proxies in front (nginx) whose X-Real-IP and X-Forwarded-Proto are believed: exact
+        // addresses in canonical text (canonicalAddress). From anyone else both are ignored.
+        std::vector<std::string> trustedProxies;
     };
 
     // The classes that decide, which the routes ask.
