@@ -418,6 +418,7 @@ val windowLayout()
         object.set("bold", place.bold);
         object.set("ink", colorText(place.ink));
         object.set("fill", colorText(place.fill));
+        object.set("caption", std::string(place.caption));
         places.call<void>("push", object);
     }
     val figureBoxes = val::array();
@@ -478,6 +479,7 @@ val mediaLevels()
     levels.set("playerVolumeCentibels", layout::playerVolumeCentibels);
     levels.set("introStallLimitMs", layout::introStallLimitMilliseconds);
     levels.set("introOverrunLimitMs", layout::introOverrunLimitMilliseconds);
+    levels.set("playerGain", layout::linearGain(layout::playerVolumeCentibels));
     return levels;
 }
 

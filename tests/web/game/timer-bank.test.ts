@@ -1,8 +1,16 @@
 // The page's timer bank: the desktop bank's rules on the page's clock. See issue 24.
 import assert from 'node:assert/strict';
-import type { TimerName } from '../../../web/brindova-web';
+import { createRequire } from 'node:module';
+import { join, resolve } from 'node:path';
+import type { LoadOptions, Brindova, TimerName } from '../../../web/brindova-web';
 import { PageTimerHost, TimerBank, type TimerHost } from '../../../web/game/TimerBank';
 import { SetClockTimerHost } from './SetClockTimerHost';
+
+// The timers' names and longest interval are the module's (BRINDOVA_WEB_MODULE_DIR).
+const moduleDir = resolve(process.env.BRINDOVA_WEB_MODULE_DIR ?? 'build-web/web');
+const { loadBrindova } = createRequire(import.meta.url)(join(moduleDir, 'brindova-web.js')) as
+  { loadBrindova(options?: LoadOptions): Promise<Brindova> };
+const names = (await loadBrindova()).vocabulary();
 
 /** A clock the test sets, and an event loop whose turns the test runs one at a time. */
 class TurnHost extends SetClockTimerHost {
@@ -23,7 +31,7 @@ class TurnHost extends SetClockTimerHost {
 }
 
 function bank(host: TimerHost) {
-  const timers = new TimerBank(host);
+  const timers = new TimerBank(host, names);
   const ticks: { timer: TimerName; due: number; at: number }[] = [];
   timers.setTickHandler((timer, due) => ticks.push({ timer, due, at: host.now() }));
   return { timers, ticks };
@@ -52,7 +60,7 @@ function bank(host: TimerHost) {
 // due at once; a handler that sets its own timer has the last word.
 {
   const host = new TurnHost();
-  const timers = new TimerBank(host);
+  const timers = new TimerBank(host, names);
   const log: string[] = [];
   timers.setTickHandler((timer) => {
     log.push('begin ' + timer);
@@ -95,6 +103,7 @@ function bank(host: TimerHost) {
 // Intervals outside 0..65535 ms, or not whole, are refused, as the desktop's timers refuse them.
 {
   const { timers } = bank(new TurnHost());
+  assert.equal(names.maxTimerInterval, 65535);
   for (const bad of [-1, 65536, 1.5, Number.NaN])
     assert.throws(() => timers.setInterval('Timer1(3)', bad), RangeError, String(bad));
   assert.throws(() => timers.setInterval('Timer6' as TimerName, 10), RangeError);
@@ -105,7 +114,7 @@ function bank(host: TimerHost) {
 // The page's own clock: a tick never comes before it is due.
 {
   const host = new PageTimerHost();
-  const timers = new TimerBank(host);
+  const timers = new TimerBank(host, names);
   const startedAt = host.now();
   const tick = await new Promise<{ due: number; at: number }>((resolve, reject) => {
     const deadline = setTimeout(() => reject(new Error('no tick within 10 s')), 10_000);

@@ -2,7 +2,7 @@
 // the page, the media and their damaged forms, and the browsers as the other web tests start them.
 import { execFileSync } from 'node:child_process';
 import { createServer } from 'node:http';
-import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { copyFileSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -27,8 +27,10 @@ export const soundFiles = ['start.mp3', 'heart.mp3', 'correct.mp3', 'incorrect.m
  * the desktop's layout/MediaLevels.h), from the web build's module in `moduleDir` (default:
  * BRINDOVA_WEB_MODULE_DIR, or build-web/web).
  */
-export async function mediaLevels(moduleDir = process.env.BRINDOVA_WEB_MODULE_DIR || join(root, 'build-web/web')) {
-  const { loadBrindova } = createRequire(import.meta.url)(join(resolve(moduleDir), 'brindova-web.js'));
+const moduleDir = () => resolve(process.env.BRINDOVA_WEB_MODULE_DIR || join(root, 'build-web/web'));
+
+export async function mediaLevels() {
+  const { loadBrindova } = createRequire(import.meta.url)(join(moduleDir(), 'brindova-web.js'));
   return (await loadBrindova()).mediaLevels();
 }
 
@@ -50,7 +52,8 @@ export async function makePageFolder() {
     `<!doctype html><html lang="ru"><head><meta charset="utf-8">` +
     `<meta http-equiv="Content-Security-Policy" content="${contentSecurityPolicy}">` +
     `<link rel="manifest" href="manifest.webmanifest"><title>media</title></head>` +
-    `<body data-levels="${JSON.stringify(levels).replaceAll('"', '&quot;')}"><script src="page.js"></script></body></html>`);
+    `<body><script src="brindova-web.js"></script><script src="page.js"></script></body></html>`);
+  for (const file of ['brindova-web.js', 'brindova-web.wasm']) copyFileSync(join(moduleDir(), file), join(dir, file));
   placeMedia(dir);
   return { dir, levels, remove: () => rmSync(dir, { recursive: true, force: true }) };
 }

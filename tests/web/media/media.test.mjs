@@ -24,7 +24,7 @@ if (!['chromium', 'firefox'].includes(browserName)) {
 
 const folder = await makePageFolder();
 // The desktop's level (-600 hundredths of a decibel) and intro limits, as the module gives them.
-const gain = Math.pow(10, folder.levels.playerVolumeCentibels / 2000);
+const gain = folder.levels.playerGain;
 const { introStallLimitMs: stallLimitMs, introOverrunLimitMs: overrunLimitMs } = folder.levels;
 // Long enough after an intro's end for any second end, from the element or from the watchdog.
 const watchAfterEndMs = Math.max(stallLimitMs, overrunLimitMs) + 1000;
