@@ -171,6 +171,12 @@ export class PageTimerHost implements TimerHost {
     this.timeout = undefined;
   }
 
+  /** Lets go of the page's message port: the host wakes nothing any more. */
+  close(): void {
+    this.cancel();
+    this.channel.port1.close();
+  }
+
   private fire(): void {
     const wake = this.pending;
     this.timeout = undefined;

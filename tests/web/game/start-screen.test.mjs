@@ -7,10 +7,11 @@
 //   node start-screen.test.mjs BROWSER GAME_DIR [SHOT_DIR]
 // SHOT_DIR, when given, receives a screenshot of the start screen as first painted.
 import assert from 'node:assert/strict';
+import { test } from 'node:test';
 import { createServer } from 'node:http';
 import { writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { launch } from '../../../web/tests/browser.mjs';
+import { launch } from '../browser.mjs';
 import { serveFolder } from '../../../web/serve-game.mjs';
 
 const [browserName, gameDir, shotDir] = process.argv.slice(2);
@@ -172,14 +173,13 @@ async function withoutWebAssembly() {
 }
 
 try {
-  await firstPaintAndEarlyClick();
-  await startsOnGesture('click');
-  await startsOnGesture('key');
+  await test('the start screen comes with the first paint and keeps an early click', firstPaintAndEarlyClick);
+  for (const gesture of ['click', 'key'])
+    await test(`the game starts on a ${gesture}`, () => startsOnGesture(gesture));
   // Puppeteer turns scripts off in Chromium only.
-  if (browserName === 'chromium') await withoutScripts();
-  await withoutWebAssembly();
+  await test('without scripts the start screen says the game needs them', { skip: browserName !== 'chromium' }, withoutScripts);
+  await test('without WebAssembly the page says so', withoutWebAssembly);
 } finally {
   await browser.close();
   await game.close();
 }
-console.log(`${browserName}: the start screen comes with the page and keeps an early click`);

@@ -12,15 +12,14 @@ export const here = dirname(fileURLToPath(import.meta.url));
 export const root = resolve(here, '../../..');
 // The npm packages are installed in web/node_modules (scripts/install-web-deps).
 const esbuild = createRequire(join(root, 'web/package.json'))('esbuild');
-export { browsers, launch } from '../../../web/tests/browser.mjs';
-import { placeMedia } from '../../../web/game/media/place-media.mjs';
+export { browsers, launch } from '../browser.mjs';
+import { gameSounds, placeMedia } from '../../../web/build/place-media.mjs';
 
 // The content security policy the game's page has, with what its media and worker need.
 export const contentSecurityPolicy =
   "default-src 'none'; script-src 'self' 'wasm-unsafe-eval'; connect-src 'self'; media-src 'self'; " +
   "worker-src 'self'; manifest-src 'self'; img-src 'self'; style-src 'self'";
 
-export const soundFiles = ['start.mp3', 'heart.mp3', 'correct.mp3', 'incorrect.mp3', 'timeout.mp3'];
 
 /**
  * The players' level and the intro's limits as the module hands them to the page (mediaLevels(),
@@ -28,6 +27,9 @@ export const soundFiles = ['start.mp3', 'heart.mp3', 'correct.mp3', 'incorrect.m
  * BRINDOVA_WEB_MODULE_DIR, or build-web/web).
  */
 const moduleDir = () => resolve(process.env.BRINDOVA_WEB_MODULE_DIR || join(root, 'build-web/web'));
+
+/** The sounds the game plays, by the module. */
+export const soundFiles = await gameSounds(moduleDir());
 
 export async function mediaLevels() {
   const { loadBrindova } = createRequire(import.meta.url)(join(moduleDir(), 'brindova-web.js'));
@@ -54,7 +56,7 @@ export async function makePageFolder() {
     `<link rel="manifest" href="manifest.webmanifest"><title>media</title></head>` +
     `<body><script src="brindova-web.js"></script><script src="page.js"></script></body></html>`);
   for (const file of ['brindova-web.js', 'brindova-web.wasm']) copyFileSync(join(moduleDir(), file), join(dir, file));
-  placeMedia(dir);
+  await placeMedia(dir, moduleDir());
   return { dir, levels, remove: () => rmSync(dir, { recursive: true, force: true }) };
 }
 

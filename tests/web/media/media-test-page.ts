@@ -9,6 +9,7 @@ import type { Brindova, LoadOptions } from '../../../web/brindova-web';
 declare global {
   interface Window {
     loadBrindova?: (options?: LoadOptions) => Promise<Brindova>;
+    mediaTest: typeof api;
   }
 }
 
@@ -223,7 +224,7 @@ const api = {
   },
 };
 
-(window as unknown as { mediaTest: typeof api }).mediaTest = api;
+window.mediaTest = api;
 void window.loadBrindova!({ wasmUrl: 'brindova-web.wasm' }).then((brindova) => {
   rules = { levels: brindova.mediaLevels(), sounds: brindova.vocabulary().sounds, newIntroWatchdog: () => brindova.newIntroWatchdog() };
   document.body.dataset.ready = 'yes';

@@ -1,9 +1,13 @@
-// The collector's page in a headless browser: a local server that logs every request, and the
-// browser started as a test machine has it (root, no display).
+// The pages in a headless browser, started as a test machine has it (root, no display), and the
+// collector's page on a local server that logs every request.
 import { createServer } from 'node:http';
 import { readFileSync } from 'node:fs';
-import { join } from 'node:path';
-import puppeteer from 'puppeteer-core';
+import { createRequire } from 'node:module';
+import { dirname, join } from 'node:path';
+import { fileURLToPath } from 'node:url';
+
+// The npm packages are web/'s (web/package-lock.json).
+const puppeteer = createRequire(join(dirname(fileURLToPath(import.meta.url)), '../../web/package.json'))('puppeteer-core');
 
 export const browsers = {
   chromium: { browser: 'chrome', executablePath: '/usr/bin/chromium', args: ['--no-sandbox', '--disable-gpu', '--disable-dev-shm-usage'] },
