@@ -1,5 +1,5 @@
 // The hash the result coder's WebAssembly build calls: HMAC-SHA-256 from @noble/hashes, bundled
-// into the module (bundle-crypto.cjs) as `brindovaCrypto`.
+// into the module (build/bundle-crypto.cjs) as `brindovaCrypto`.
 import { hmac } from '@noble/hashes/hmac';
 import { sha256 } from '@noble/hashes/sha2';
 
