@@ -89,6 +89,9 @@ for (const run of runs) {
     assert.ok(nativeRows.length >= 5000 && nativeRows.some((row) => row.duplicate_of !== null));
 
     const { page, requests } = await open();
+    // It decodes under a policy that lets no code be made from strings.
+    const policy = await page.$eval('meta[http-equiv="Content-Security-Policy"]', (meta) => meta.content);
+    assert.doesNotMatch(policy, /'unsafe-eval'/);
     const served = server.requests.length;
     const loaded = networkRequests(requests).length;
     const state = await decodeInPage(page, { keyFile: run.key && files.keyFile, acceptUnsigned: run.acceptUnsigned, codeFiles: [files.mixed] });
