@@ -111,12 +111,9 @@ struct DecodeOptions {
 
 DecodeOptions decodeOptions(const std::string& keyHex, bool acceptUnsigned, bool requireSigned)
 {
-    if (acceptUnsigned && requireSigned)
-        throw resultcoder::Error("acceptUnsigned and requireSigned contradict each other");
     DecodeOptions options;
     options.key = keyOf(keyHex);
-    // As brindova-code: without a key, unsigned codes count unless signed ones are required.
-    options.acceptUnsigned = acceptUnsigned || (!options.key && !requireSigned);
+    options.acceptUnsigned = resultcoder::unsignedCodesCount(options.key.has_value(), acceptUnsigned, requireSigned);
     return options;
 }
 
@@ -204,14 +201,7 @@ val newKeyHex()
 {
     return guarded([&] {
         // The native tool writes a new key to a file; the page gets the same 64 hex digits.
-        const resultcoder::Key key = resultcoder::Key::random();
-        std::string hex;
-        constexpr std::string_view digits = "0123456789abcdef";
-        for (unsigned char byte : key.bytes()) {
-            hex += digits[byte >> 4];
-            hex += digits[byte & 0x0F];
-        }
-        return val(hex);
+        return val(resultcoder::hexOf(resultcoder::Key::random()));
     });
 }
 
