@@ -21,9 +21,9 @@ declare module 'brindova-collector-module' {
     endFile(): string;
     /** How many rows of each verdict, in their order, then how many duplicates. */
     counts(): CollectorCounts;
-    /** The whole table, as brindova-code decode writes it (CSV, or JSON with --json). */
-    csv(): string;
-    json(): string;
+    /** The whole table, byte for byte as brindova-code decode writes it (CSV, or JSON with --json). */
+    csv(): Uint8Array<ArrayBuffer>;
+    json(): Uint8Array<ArrayBuffer>;
     delete(): void;
   }
 

@@ -1,7 +1,9 @@
 // Serves a static folder over HTTP on the loopback, with the types a browser insists on (the
 // style, the scripts, the module, the fonts and pictures), gzipped where the browser accepts it
 // as any web server would, and a single byte range where one is asked (a <video> asks for them);
-// every request is logged in `requests`.
+// every request is logged in `requests`. Whatever comes in, it answers and keeps serving: a path
+// that cannot be decoded is a 400, a method other than GET and HEAD a 405, and no answer lets a
+// browser guess another type than the one it names (`X-Content-Type-Options: nosniff`).
 //   node serve-game.mjs DIR [PORT]     prints the address in one line and serves until stopped
 import { createServer } from 'node:http';
 import { readFile, stat } from 'node:fs/promises';
@@ -39,6 +41,35 @@ export function byteRange(header, size) {
   return { start, end: Math.min(end, size - 1) };
 }
 
+const allowed = 'GET, HEAD';
+
+function rawAnswer(status, headers = '') {
+  return `HTTP/1.1 ${status}\r\nx-content-type-options: nosniff\r\n${headers}content-length: 0\r\nconnection: close\r\n\r\n`;
+}
+
+/**
+ * The path a request's target names, decoded: { url, file } (a folder's `index.html` for a path
+ * that ends in `/`), or null where it cannot be read: a percent sign not followed by two hex
+ * digits, bytes that are not UTF-8 (`/%c0%ae`, an overlong dot), a NUL, or no path at all.
+ */
+export function requestedPath(target) {
+  let url;
+  try {
+    url = new URL(target, 'http://localhost');
+  } catch {
+    return null;
+  }
+  let file;
+  try {
+    file = decodeURIComponent(url.pathname);
+  } catch {
+    return null;
+  }
+  if (file.includes('\0')) return null;
+  if (file.endsWith('/')) file += 'index.html';
+  return { url: url.pathname, file };
+}
+
 export async function serveFolder(dir, port = 0, host = '127.0.0.1') {
   const root = resolve(dir);
   const requests = [];
@@ -54,47 +85,92 @@ export async function serveFolder(dir, port = 0, host = '127.0.0.1') {
     if (body.length === size) gzipped.set(file, { size, mtimeMs, body: copy });
     return copy;
   };
-  const server = createServer(async (request, response) => {
-    const url = new URL(request.url, 'http://localhost');
-    let path = decodeURIComponent(url.pathname);
-    if (path.endsWith('/')) path += 'index.html';
-    const file = normalize(join(root, path));
-    const entry = { url: url.pathname, at: performance.now(), status: 200, bytes: 0 };
+  // A request of HTTP/1.1 without a Host is refused here rather than by Node, so that its 400 carries
+  // the same headers as every other answer.
+  const server = createServer({ requireHostHeader: false }, async (request, response) => {
+    response.setHeader('x-content-type-options', 'nosniff');
+    const entry = { url: request.url, at: performance.now(), status: 200, bytes: 0 };
     requests.push(entry);
-    if (!file.startsWith(root + '/')) {
-      entry.status = 403;
-      response.writeHead(403).end();
-      return;
-    }
+    const answer = (status, headers = {}) => {
+      entry.status = status;
+      response.writeHead(status, headers).end();
+    };
     try {
-      let body = await readFile(file);
-      const extension = extname(file);
-      const headers = { 'content-type': types[extension] ?? 'application/octet-stream', 'cache-control': 'no-cache', 'accept-ranges': 'bytes', vary: 'accept-encoding' };
-      // A range is of the file's own bytes, never of a gzipped copy.
-      const range = byteRange(request.headers.range, body.length);
-      if (range === 'unsatisfiable') {
-        entry.status = 416;
-        response.writeHead(416, { ...headers, 'content-range': `bytes */${body.length}` }).end();
+      if (request.method !== 'GET' && request.method !== 'HEAD') {
+        answer(405, { allow: allowed });
         return;
       }
-      let status = 200;
-      if (range !== null) {
-        status = 206;
-        headers['content-range'] = `bytes ${range.start}-${range.end}/${body.length}`;
-        body = body.subarray(range.start, range.end + 1);
-      } else if (compressible.has(extension) && /\bgzip\b/.test(request.headers['accept-encoding'] ?? '')) {
-        body = await gzippedCopy(file, body);
-        headers['content-encoding'] = 'gzip';
+      const path = requestedPath(request.url);
+      if (path === null || (request.httpVersion === '1.1' && request.headers.host === undefined)) {
+        answer(400);
+        return;
       }
-      entry.status = status;
-      entry.bytes = body.length;
-      headers['content-length'] = body.length;
-      response.writeHead(status, headers);
-      response.end(request.method === 'HEAD' ? undefined : body);
+      entry.url = path.url;
+      const file = normalize(join(root, path.file));
+      if (!file.startsWith(root + '/')) {
+        answer(403);
+        return;
+      }
+      await sendFile(request, response, file, entry);
+    } catch (error) {
+      // Whatever went wrong with one request, the server goes on serving the next.
+      console.error(`serve-game: ${request.method} ${request.url}: ${error.message}`);
+      if (response.headersSent) response.destroy();
+      else answer(500);
+    }
+  });
+
+  async function sendFile(request, response, file, entry) {
+    let body;
+    try {
+      body = await readFile(file);
     } catch {
       entry.status = 404;
       response.writeHead(404).end();
+      return;
     }
+    const extension = extname(file);
+    const headers = { 'content-type': types[extension] ?? 'application/octet-stream', 'cache-control': 'no-cache', 'accept-ranges': 'bytes', vary: 'accept-encoding' };
+    // A range is of the file's own bytes, never of a gzipped copy.
+    const range = byteRange(request.headers.range, body.length);
+    if (range === 'unsatisfiable') {
+      entry.status = 416;
+      response.writeHead(416, { ...headers, 'content-range': `bytes */${body.length}` }).end();
+      return;
+    }
+    let status = 200;
+    if (range !== null) {
+      status = 206;
+      headers['content-range'] = `bytes ${range.start}-${range.end}/${body.length}`;
+      body = body.subarray(range.start, range.end + 1);
+    } else if (compressible.has(extension) && /\bgzip\b/.test(request.headers['accept-encoding'] ?? '')) {
+      body = await gzippedCopy(file, body);
+      headers['content-encoding'] = 'gzip';
+    }
+    entry.status = status;
+    entry.bytes = body.length;
+    headers['content-length'] = body.length;
+    response.writeHead(status, headers);
+    response.end(request.method === 'HEAD' ? undefined : body);
+  }
+
+  // What Node answers by itself (a request it cannot parse, an Expect it does not know, CONNECT)
+  // carries the same header, and never ends the server.
+  server.on('clientError', (error, socket) => {
+    if (error.code === 'ECONNRESET' || !socket.writable) {
+      socket.destroy();
+      return;
+    }
+    const status = error.code === 'HPE_HEADER_OVERFLOW' ? '431 Request Header Fields Too Large' : '400 Bad Request';
+    socket.end(rawAnswer(status));
+  });
+  server.on('checkExpectation', (request, response) => {
+    response.setHeader('x-content-type-options', 'nosniff');
+    response.writeHead(417).end();
+  });
+  server.on('connect', (request, socket) => {
+    socket.on('error', () => socket.destroy());
+    socket.end(rawAnswer('405 Method Not Allowed', `allow: ${allowed}\r\n`));
   });
   await new Promise((done, fail) => {
     server.once('error', fail);

@@ -3,6 +3,7 @@
 #include "core/FigureCode.h"
 #include "core/GameEvents.h"
 #include "core/WindowStartState.h"
+#include "ClickReach.h"
 #include "layout/PlayerTexts.h"
 #include "window/FatalError.h"
 #include "FocusFrame.h"
@@ -243,11 +244,11 @@ void Form1::connectEvents()
 {
     m_timers.setTickHandler([this](Timer timer) { deliver(tickOf(timer)); });
     m_media.setEndOfStreamHandler([this] { deliver({EventKind::MediaPlayer1EndOfStream}); });
-    connect(m_label4, &LabelWidget::clicked, this, [this] { deliver({EventKind::Label4Click}); });
-    connect(m_command1, &QPushButton::clicked, this, [this] { deliver({EventKind::Command1Click}); });
+    connect(m_label4, &LabelWidget::clicked, this, [this] { deliverClick(*m_label4, {EventKind::Label4Click}); });
+    connect(m_command1, &QPushButton::clicked, this, [this] { deliverClick(*m_command1, {EventKind::Command1Click}); });
     for (int index = 0; index < figureCodeCount; ++index) {
-        connect(m_image1[static_cast<std::size_t>(index)], &ImageWidget::clicked, this,
-                [this, index] { deliver({EventKind::Image1Click, index}); });
+        ImageWidget* image = m_image1[static_cast<std::size_t>(index)];
+        connect(image, &ImageWidget::clicked, this, [this, image, index] { deliverClick(*image, {EventKind::Image1Click, index}); });
     }
 }
 
@@ -274,6 +275,15 @@ void Form1::deliver(Event event)
         halt();
         m_fatalErrors.report(std::string(layout::unknownFault));
     }
+}
+
+// The panel lets no click through to the game under it, and a hidden control takes none; yet a
+// button clicks itself at a screen reader's press action, or at any call of click(), with no
+// pointer to meet the panel. So a click counts only where the mouse could have made it.
+void Form1::deliverClick(const QWidget& control, Event event)
+{
+    if (clickWouldLandOn(*this, control))
+        deliver(event);
 }
 
 void Form1::halt()

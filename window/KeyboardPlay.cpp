@@ -1,5 +1,7 @@
 #include "KeyboardPlay.h"
 
+#include "ClickReach.h"
+
 #include "core/FigureCode.h"
 #include "FocusFrame.h"
 #include "layout/KeyRules.h"
@@ -138,14 +140,9 @@ void KeyboardPlay::followVisibility(QObject* watched, QEvent::Type type)
     }
 }
 
-// What a click at the middle of the control would land on: hidden controls and controls under
-// the intro or result panel take no click.
 bool KeyboardPlay::reachable(const QWidget& control) const
 {
-    if (!control.isVisible())
-        return false;
-    const QPoint middle = control.mapTo(m_controls.window, control.rect().center());
-    return m_controls.window->childAt(middle) == &control;
+    return clickWouldLandOn(*m_controls.window, control);
 }
 
 } // namespace brindova

@@ -2,25 +2,58 @@
 
 #include "resultcoder/DisplayText.h"
 
+#include <span>
+#include <string_view>
+
 namespace brindova::resultcoder {
 
 namespace {
 
 constexpr std::size_t bufferSize = 1 << 16;
 
-std::string csvCell(std::string text)
+// The collector opens the table in a spreadsheet of a Russian locale: Excel's convention there is
+// UTF-8 with a byte-order mark (without it Excel reads the file in the system's code page, and the
+// Cyrillic comes out garbled) and the locale's list separator, `;`. No `sep=` line: Excel drops the
+// byte-order mark's UTF-8 when it finds one, and every other reader takes it for a row.
+constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
+constexpr char separator = ';';
+
+// What makes a spreadsheet read a cell as a formula (OWASP's list for CSV injection).
+constexpr std::string_view formulaStarts = "=+-@\t\r";
+// Where a reader may begin a cell inside a text: after a separator it splits on (the file's own,
+// or one it guesses, or one the collector picks), after a quote it may take for a cell's edge.
+constexpr std::string_view pieceEdges = ",;\t\r\n\"";
+
+// A text cell, always quoted. A formula character at the start of any piece that a reader could
+// cut out of it (the whole text, or what follows a separator or a quote, spaces skipped, as a
+// reader may trim them) gets an apostrophe before it, so that no way of reading the file, however
+// it splits the line, starts a cell with a formula: anyone can make a code for any text.
+std::string csvCell(std::string_view text)
 {
-    if (!text.empty() && std::string_view("=+-@\t\r").find(text.front()) != std::string_view::npos)
-        text.insert(text.begin(), '\'');
-    if (text.find_first_of(",\"\r\n") == std::string::npos)
-        return text;
     std::string quoted = "\"";
+    bool pieceStart = true;
     for (char c : text) {
+        if (pieceStart && formulaStarts.find(c) != std::string_view::npos)
+            quoted += '\'';
         if (c == '"')
             quoted += '"';
         quoted += c;
+        if (pieceEdges.find(c) != std::string_view::npos)
+            pieceStart = true;
+        else if (c != ' ')
+            pieceStart = false;
     }
     return quoted + '"';
+}
+
+void appendCsvRow(std::string& out, std::span<const std::string> cells)
+{
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+        if (i > 0)
+            out += separator;
+        out += cells[i];
+    }
+    out += '\n';
 }
 
 // The text is valid UTF-8 with no control characters left once it is in its display form.
@@ -55,7 +88,15 @@ std::string isoDate(const std::optional<std::chrono::year_month_day>& date)
 RowWriter::RowWriter(std::FILE* out, Format format) : m_out(out), m_format(format)
 {
     m_buffer.reserve(bufferSize + 4096);
-    m_buffer += format == Format::Csv ? "line,code,status,score,round,date (UTC),duplicate-of,text,reason\n" : "[";
+    if (format == Format::Json) {
+        m_buffer += '[';
+        return;
+    }
+    m_buffer += byteOrderMark;
+    const std::string names[] = {csvCell("line"),  csvCell("code"),       csvCell("status"),
+                                 csvCell("score"), csvCell("round"),      csvCell("date (UTC)"),
+                                 csvCell("duplicate-of"), csvCell("text"), csvCell("reason")};
+    appendCsvRow(m_buffer, names);
 }
 
 RowWriter::~RowWriter()
@@ -82,9 +123,10 @@ void RowWriter::write(const BatchRow& row)
                   + ",\"date_utc\":" + (date.empty() ? "null" : jsonString(date)) + ",\"duplicate_of\":" + duplicateOf
                   + ",\"text\":" + jsonString(text) + ",\"reason\":" + jsonString(displayText(decoded.reason)) + "}";
     } else {
-        m_buffer += std::to_string(row.line) + ',' + csvCell(displayText(row.given)) + ',' + verdictName(row.verdict) + ','
-                  + score + ',' + round + ',' + date + ',' + duplicateOf + ',' + csvCell(text) + ','
-                  + csvCell(displayText(decoded.reason)) + '\n';
+        // Numbers and the date stay bare, so that the spreadsheet reads them as numbers and a date.
+        const std::string cells[] = {std::to_string(row.line), csvCell(displayText(row.given)), csvCell(verdictName(row.verdict)),
+                                     score, round, date, duplicateOf, csvCell(text), csvCell(displayText(decoded.reason))};
+        appendCsvRow(m_buffer, cells);
     }
     m_firstRow = false;
     flushIfFull();

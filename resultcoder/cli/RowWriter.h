@@ -7,9 +7,11 @@
 
 namespace brindova::resultcoder {
 
-// Writes the collector's table, one row per code: CSV with a header line, or a JSON array of
-// objects. Texts go out in their display form (controls and stray bytes escaped), and a CSV cell
-// that a spreadsheet would take for a formula is made plain text with a leading apostrophe.
+// Writes the collector's table, one row per code: CSV with a header line, as a spreadsheet of a
+// Russian locale reads it (UTF-8 with a byte-order mark, `;` between cells, every text quoted), or
+// a JSON array of objects. Texts go out in their display form (controls and stray bytes escaped),
+// and in CSV no piece of a text that a reader could cut out as a cell starts a formula: an
+// apostrophe goes before it.
 class RowWriter {
 public:
     enum class Format { Csv, Json };

@@ -126,7 +126,10 @@ std::string everyByteButNul()
     return bytes;
 }
 
-constexpr const char* header = "line,code,status,score,round,date (UTC),duplicate-of,text,reason\n";
+// UTF-8 with a byte-order mark, `;` between cells and every text quoted, as a spreadsheet of a
+// Russian locale reads it.
+constexpr const char* header =
+    "\xEF\xBB\xBF\"line\";\"code\";\"status\";\"score\";\"round\";\"date (UTC)\";\"duplicate-of\";\"text\";\"reason\"\n";
 
 TEST_F(CliTest, DecodeWritesARowForTheCodeOrSaysWhyTheRequestIsWrong)
 {
@@ -142,25 +145,25 @@ TEST_F(CliTest, DecodeWritesARowForTheCodeOrSaysWhyTheRequestIsWrong)
         std::string expected; // in the row when the exit code is 0 or 1, else on stderr
     };
     const Case cases[] = {
-        {"integrity-only without a key", {"decode", open}, "", 0, ",unsigned,12,20,2025-03-14,,,\n"},
-        {"signed", {"decode", signedCode}, "receiver.key", 0, ",signed,12,20,2025-03-14,,,\n"},
+        {"integrity-only without a key", {"decode", open}, "", 0, "\";\"unsigned\";12;20;2025-03-14;;\"\";\"\"\n"},
+        {"signed", {"decode", signedCode}, "receiver.key", 0, "\";\"signed\";12;20;2025-03-14;;\"\";\"\"\n"},
         {"typed in groups", {"decode", signedCode.substr(0, 5), signedCode.substr(6, 11), signedCode.substr(18)},
-         "receiver.key", 0, "1," + signedCode.substr(0, 5) + ' ' + signedCode.substr(6, 11) + ' ' + signedCode.substr(18) + ",signed,12,20"},
-        {"a label before it", {"decode", "Код:", signedCode}, "receiver.key", 0, ",signed,12,20"},
-        {"signed required and given", {"decode", "--require-signed", signedCode}, "receiver.key", 0, ",signed,"},
-        {"an option after the code", {"decode", signedCode, "--require-signed"}, "receiver.key", 0, ",signed,"},
+         "receiver.key", 0, "1;\"" + signedCode.substr(0, 5) + ' ' + signedCode.substr(6, 11) + ' ' + signedCode.substr(18) + "\";\"signed\";12;20"},
+        {"a label before it", {"decode", "Код:", signedCode}, "receiver.key", 0, "\";\"signed\";12;20"},
+        {"signed required and given", {"decode", "--require-signed", signedCode}, "receiver.key", 0, "\";\"signed\";"},
+        {"an option after the code", {"decode", signedCode, "--require-signed"}, "receiver.key", 0, "\";\"signed\";"},
         {"an option between groups", {"decode", signedCode.substr(0, 17), "--json", signedCode.substr(18)}, "receiver.key", 0,
          "\"status\":\"signed\""},
         {"unsigned where a key is set", {"decode", open}, "receiver.key", 1,
-         ",unsigned-refused,12,20,2025-03-14,,,\"the code is integrity-only (not signed), and only signed codes are accepted\"\n"},
-        {"unsigned accepted where a key is set", {"decode", open, "--accept-unsigned"}, "receiver.key", 0, ",unsigned,12,20"},
-        {"signed required without a key", {"decode", "--require-signed", open}, "", 1, ",unsigned-refused,"},
+         "\";\"unsigned-refused\";12;20;2025-03-14;;\"\";\"the code is integrity-only (not signed), and only signed codes are accepted\"\n"},
+        {"unsigned accepted where a key is set", {"decode", open, "--accept-unsigned"}, "receiver.key", 0, "\";\"unsigned\";12;20"},
+        {"signed required without a key", {"decode", "--require-signed", open}, "", 1, "\";\"unsigned-refused\";"},
         {"signed without a key", {"decode", signedCode}, "", 1,
-         ",unverifiable,,,,,,\"the code is signed, but there is no key to check it\"\n"},
+         "\";\"unverifiable\";;;;;\"\";\"the code is signed, but there is no key to check it\"\n"},
         {"forged", {"decode", samples::makeCode("p: 90 91", samples::keyFilledWith(9))}, "receiver.key", 1,
-         ",not-authentic,,,,,,\"the code was not made with this key, or it was altered\"\n"},
-        {"mistyped", {"decode", mistyped}, "", 1, ",damaged,,,,,,the code is damaged or mistyped\n"},
-        {"empty", {"decode", ""}, "", 1, "1,,damaged,,,,,,the code is empty\n"},
+         "\";\"not-authentic\";;;;;\"\";\"the code was not made with this key, or it was altered\"\n"},
+        {"mistyped", {"decode", mistyped}, "", 1, "\";\"damaged\";;;;;\"\";\"the code is damaged or mistyped\"\n"},
+        {"empty", {"decode", ""}, "", 1, "1;\"\";\"damaged\";;;;;\"\";\"the code is empty\"\n"},
         {"very long", {"decode", std::string(100000, 'A')}, "", 1, "the code is longer than any code"},
         {"non-ASCII", {"decode", "ВОСЕМЬ-ДВА"}, "", 1, "no code uses, \"\"В\"\" (U+0412) at character 1"},
         {"binary", {"decode", everyByteButNul()}, "", 1, "no code uses, U+0001 at character 1"},
@@ -189,7 +192,7 @@ TEST_F(CliTest, DecodeWritesARowForTheCodeOrSaysWhyTheRequestIsWrong)
             continue;
         }
         EXPECT_NE(result.out.find(c.expected), std::string::npos) << result.out;
-        if (result.out.starts_with("line,")) {
+        if (result.out.starts_with("\xEF\xBB\xBF")) {
             EXPECT_TRUE(result.out.starts_with(header)) << result.out;
             EXPECT_EQ(std::count(result.out.begin(), result.out.end(), '\n'), 2) << "one row: " << result.out;
         }
@@ -206,14 +209,20 @@ TEST_F(CliTest, MadeCodeDecodesWithTheSameKeyAndShowsHostileTextHarmless)
         std::string cell; // the text column as the collector's spreadsheet gets it
     };
     const Case cases[] = {
-        {"p: 7 9", ",signed,7,9,"},
-        {"Счёт 7", ",Счёт 7,"},
-        {"red \x1b[31m alarm\a", ",red \\x1B[31m alarm\\x07,"},
-        {"mirror \xE2\x80\xAE txt", ",mirror \\u{202E} txt,"},
-        {"not utf-8 \xC0\xAF \xFF back\\slash", ",not utf-8 \\xC0\\xAF \\xFF back\\\\slash,"},
-        {"=HYPERLINK(\"http://x\")", ",\"'=HYPERLINK(\"\"http://x\"\")\","},
-        {"a, b\nc", ",\"a, b\\x0Ac\","},
-        {"line\u2028and paragraph\u2029separators", ",line\\u{2028}and paragraph\\u{2029}separators,"}, // See issue 21.
+        {"p: 7 9", "\";\"signed\";7;9;"},
+        {"Счёт 7", ";\"Счёт 7\";"},
+        {"red \x1b[31m alarm\a", ";\"red \\x1B[31m alarm\\x07\";"},
+        {"mirror \xE2\x80\xAE txt", ";\"mirror \\u{202E} txt\";"},
+        {"not utf-8 \xC0\xAF \xFF back\\slash", ";\"not utf-8 \\xC0\\xAF \\xFF back\\\\slash\";"},
+        {"=HYPERLINK(\"http://x\")", ";\"'=HYPERLINK(\"\"http://x\"\")\";"},
+        {"a, b\nc", ";\"a, b\\x0Ac\";"},
+        // Any piece a reader splitting on `,`, `;` or a quote could make a cell of, spaces trimmed;
+        // a formula character inside a piece is left alone. See issue 33.
+        {"Вася;=1+1;", ";\"Вася;'=1+1;\";"},
+        {"x,+1; -2 \"@3", ";\"x,'+1; '-2 \"\"'@3\";"},
+        {"-", ";\"'-\";"},
+        {"a-b=c+d", ";\"a-b=c+d\";"},
+        {"line\u2028and paragraph\u2029separators", ";\"line\\u{2028}and paragraph\\u{2029}separators\";"}, // See issue 21.
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.cell);
@@ -223,7 +232,7 @@ TEST_F(CliTest, MadeCodeDecodesWithTheSameKeyAndShowsHostileTextHarmless)
         const Outcome decoded = run({"decode", made.out.substr(0, made.out.size() - 1)}, "receiver.key");
         EXPECT_EQ(decoded.exitCode, 0) << decoded.err;
         EXPECT_NE(decoded.out.find(c.cell), std::string::npos) << decoded.out;
-        EXPECT_NE(decoded.out.find(",signed,"), std::string::npos) << decoded.out;
+        EXPECT_NE(decoded.out.find("\";\"signed\";"), std::string::npos) << decoded.out;
         // A JavaScript reader of the JSON rows would take U+2028 and U+2029 for line ends.
         const Outcome json = run({"decode", "--json", made.out.substr(0, made.out.size() - 1)}, "receiver.key");
         EXPECT_EQ(json.out.find("\u2028"), std::string::npos) << json.out;
@@ -245,7 +254,7 @@ TEST_F(CliTest, ACodeWithALookAlikeCharacterGetsADamagedRowInEveryInputMode)
     for (const auto& lookAlike : lookAlikes) {
         for (std::size_t at : {0, 13, 17, 28}) {
             const std::string retyped = good.substr(0, at) + lookAlike.character + good.substr(at + 1);
-            const std::string row = "," + retyped + ",damaged,,,,,,\"the code holds a character that no code uses, "
+            const std::string row = ";\"" + retyped + "\";\"damaged\";;;;;\"\";\"the code holds a character that no code uses, "
                                   + lookAlike.name + " at character " + std::to_string(at + 1) + "\"\n";
             m_folder.write("retyped.txt", "Аня: " + retyped + " спасибо!\n");
             const struct {
@@ -285,9 +294,9 @@ TEST_F(CliTest, ALineLongerThanTheLimitGetsOneRowAndTheNextLineIsRead)
         SCOPED_TRACE(args.back());
         const Outcome result = run(args, "receiver.key", input);
         EXPECT_EQ(result.exitCode, 1);
-        EXPECT_EQ(result.out, std::string(header) + "1," + first + ",signed,1,2,2025-03-14,,,\n"
-                              "2,,damaged,,,,,,\"the line is longer than 1048576 bytes, the most a line may hold, and was passed over\"\n"
-                              "3," + second + ",signed,3,4,2025-03-14,,,\n");
+        EXPECT_EQ(result.out, std::string(header) + "1;\"" + first + "\";\"signed\";1;2;2025-03-14;;\"\";\"\"\n"
+                              "2;\"\";\"damaged\";;;;;\"\";\"the line is longer than 1048576 bytes, the most a line may hold, and was passed over\"\n"
+                              "3;\"" + second + "\";\"signed\";3;4;2025-03-14;;\"\";\"\"\n");
         EXPECT_EQ(result.err, "brindova-code: 3 codes: 2 signed, 0 unsigned, 0 unsigned-refused, 1 damaged, 0 not-authentic, "
                               "0 unverifiable; 0 duplicates\n");
     }
@@ -306,7 +315,7 @@ TEST_F(CliTest, AFileThatCannotBeReadIsAnErrorNamingIt)
     // Reading a process's memory from its first byte fails, as a disk that cannot be read does.
     const Outcome unreadable = run({"decode", code, "--file", "/proc/self/mem"}, "receiver.key");
     EXPECT_EQ(unreadable.exitCode, 2);
-    EXPECT_EQ(unreadable.out, std::string(header) + "1," + code + ",signed,1,2,2025-03-14,,,\n")
+    EXPECT_EQ(unreadable.out, std::string(header) + "1;\"" + code + "\";\"signed\";1;2;2025-03-14;;\"\";\"\"\n")
         << "the rows before the error are kept, in a whole table";
     EXPECT_EQ(unreadable.err, "brindova-code: cannot read /proc/self/mem after line 0: Input/output error\n");
 }
@@ -329,11 +338,11 @@ TEST_F(CliTest, ABatchFromAFileOrStandardInputFlagsDuplicatesAndPassesOverWhatIs
                               "2026-12-13 " + forged + " signed with another key\n";
     m_folder.write("codes.txt", codes);
     const std::string expectedRows = std::string(header) +
-                                     "3," + first + ",signed,12,20,2025-03-14,,,\n"
-                                     "4," + second + ",signed,12,20,2025-03-14,,,\n"
-                                     "5," + first + ",signed,12,20,2025-03-14,1,,\n"
-                                     "7," + changed + ",damaged,,,,,,the code is damaged or mistyped\n"
-                                     "8," + forged + ",not-authentic,,,,,,\"the code was not made with this key, or it was altered\"\n";
+                                     "3;\"" + first + "\";\"signed\";12;20;2025-03-14;;\"\";\"\"\n"
+                                     "4;\"" + second + "\";\"signed\";12;20;2025-03-14;;\"\";\"\"\n"
+                                     "5;\"" + first + "\";\"signed\";12;20;2025-03-14;1;\"\";\"\"\n"
+                                     "7;\"" + changed + "\";\"damaged\";;;;;\"\";\"the code is damaged or mistyped\"\n"
+                                     "8;\"" + forged + "\";\"not-authentic\";;;;;\"\";\"the code was not made with this key, or it was altered\"\n";
     const std::string expectedSummary =
         "brindova-code: 5 codes: 3 signed, 0 unsigned, 0 unsigned-refused, 1 damaged, 1 not-authentic, 0 unverifiable; 1 duplicate\n";
     for (const std::vector<std::string>& args : {std::vector<std::string>{"decode", "-"},
@@ -359,7 +368,8 @@ TEST_F(CliTest, ABatchFromAFileOrStandardInputFlagsDuplicatesAndPassesOverWhatIs
     // Only codes that all count, each once, make a clean exit.
     const Outcome clean = run({"decode", "-", first}, "receiver.key", "Петя: " + second + "\n\nthanks!\n");
     EXPECT_EQ(clean.exitCode, 0) << clean.out << clean.err;
-    EXPECT_EQ(clean.out, std::string(header) + "1," + second + ",signed,12,20,2025-03-14,,,\n1," + first + ",signed,12,20,2025-03-14,,,\n");
+    EXPECT_EQ(clean.out, std::string(header) + "1;\"" + second + "\";\"signed\";12;20;2025-03-14;;\"\";\"\"\n1;\"" + first
+                             + "\";\"signed\";12;20;2025-03-14;;\"\";\"\"\n");
     const Outcome nothing = run({"decode", "-"}, "receiver.key", "no codes here\n");
     EXPECT_EQ(nothing.exitCode, 1);
     EXPECT_EQ(nothing.out, header);
@@ -373,7 +383,7 @@ TEST_F(CliTest, NewKeyWritesAKeyThatSignsAndRefusesToOverwrite)
     EXPECT_EQ(created.out + created.err, "") << "a key is never printed";
     const Outcome made = run({"make", "p: 3 4"}, "fresh.key");
     EXPECT_EQ(run({"decode", made.out}, "fresh.key").exitCode, 0);
-    EXPECT_NE(run({"decode", made.out}, "receiver.key").out.find(",not-authentic,"), std::string::npos);
+    EXPECT_NE(run({"decode", made.out}, "receiver.key").out.find("\";\"not-authentic\";"), std::string::npos);
 
     const Outcome again = run({"new-key", (m_folder / "fresh.key").string()});
     EXPECT_EQ(again.exitCode, 2);

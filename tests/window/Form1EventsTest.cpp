@@ -1,5 +1,8 @@
 #include "WindowFixture.h"
 
+#include <QAccessible>
+#include <QPushButton>
+
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -126,6 +129,41 @@ TEST_F(Form1EventsTest, HiddenOrCoveredControlsTakeNoClicks)
     form->setVisible(Control::Frame3, false);
     clickOn("Label4");       // gone with its panel
     EXPECT_EQ(events.events, Events{"load"});
+}
+
+// What a screen reader does to press a control: its accessibility interface's press action, which
+// needs no pointer and so never meets the panel. The button presses itself after a short animation.
+void pressThroughAccessibility(QPushButton* button)
+{
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(button);
+    ASSERT_NE(accessible, nullptr);
+    ASSERT_NE(accessible->actionInterface(), nullptr);
+    ASSERT_TRUE(accessible->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+    accessible->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    QTRY_VERIFY_WITH_TIMEOUT(!button->isDown(), 10'000);
+}
+
+// A press that no pointer could make reaches the game only where a click could: nothing under the
+// intro panel, nothing under the result panel, whose round goes on beneath it. See issue 33.
+TEST_F(Form1EventsTest, AScreenReadersPressOnTheCoveredQuestionButtonDoesNothing)
+{
+    auto* button = control<QPushButton>("Command1");
+    pressThroughAccessibility(button); // hidden, under the intro panel
+    form->setVisible(Control::Command1, true);
+    pressThroughAccessibility(button); // shown, under the intro panel
+    EXPECT_EQ(events.events, Events{"load"});
+
+    showGameScreen();
+    pressThroughAccessibility(button);
+    EXPECT_EQ(events.events, (Events{"load", "command1Click"})) << "in play the press is the button's click";
+
+    events.events.clear();
+    form->setVisible(Control::Frame3, true);
+    form->setVisible(Control::Text1, true);
+    form->setVisible(Control::Label4, false);
+    pressThroughAccessibility(button); // under the result panel
+    button->click();
+    EXPECT_EQ(events.events, Events{});
 }
 
 TEST_F(Form1EventsTest, AClickOnTheQuestionUnderTheButtonPressesTheButton)

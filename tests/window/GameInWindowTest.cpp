@@ -1,10 +1,12 @@
 #include "GameInWindow.h"
+#include "window/ImageWidget.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 
 #include <iostream>
 #include <optional>
@@ -78,6 +80,11 @@ TEST_F(GameInWindowTest, AfterGameOverTheRoundComesToRestUnderThePanelAndTakesNo
     for (int image = 0; image < 16; ++image)
         clickAt(control("Image1(" + std::to_string(image) + ")")->mapTo(form.get(), QPoint(18, 18)));
     clickAt(QPoint(637 + 42, 574 + 11));
+    // Nor a click that no pointer makes, as a screen reader's press or a call of click() would.
+    // See issue 33.
+    qobject_cast<QPushButton*>(control("Command1"))->click();
+    for (int image = 0; image < 16; ++image)
+        qobject_cast<ImageWidget*>(control("Image1(" + std::to_string(image) + ")"))->click();
     timers.advance(5000);
 
     EXPECT_EQ(core->state().roundNo, before.roundNo);

@@ -7,6 +7,7 @@
 #include "resultcoder/Key.h"
 
 #include <emscripten/bind.h>
+#include <emscripten/val.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -111,9 +112,10 @@ public:
         return counts;
     }
 
-    // The whole table as brindova-code decode writes it.
-    std::string csv() const { return table(RowWriter::Format::Csv); }
-    std::string json() const { return table(RowWriter::Format::Json); }
+    // The whole table as brindova-code decode writes it, as bytes: a string would be decoded on its
+    // way into JavaScript, which drops the CSV's byte-order mark.
+    emscripten::val csv() const { return bytes(table(RowWriter::Format::Csv)); }
+    emscripten::val json() const { return bytes(table(RowWriter::Format::Json)); }
 
 private:
     void addRow(const BatchRow& row)
@@ -131,6 +133,13 @@ private:
         m_newRows->finish();
         m_newRows.reset();
         return m_newRowsFile.take();
+    }
+
+    // A Uint8Array of its own (the view into the module's memory lives only as long as the text).
+    static emscripten::val bytes(const std::string& text)
+    {
+        const auto view = emscripten::typed_memory_view(text.size(), reinterpret_cast<const unsigned char*>(text.data()));
+        return emscripten::val::global("Uint8Array").new_(view);
     }
 
     std::string table(RowWriter::Format format) const

@@ -103,7 +103,7 @@ const state = {
 // ---- the worker
 
 const worker = new Worker(URL.createObjectURL(new Blob([workerSource], { type: 'text/javascript' })));
-const exportWaiters = new Map<number, (text: string) => void>();
+const exportWaiters = new Map<number, (bytes: Uint8Array<ArrayBuffer>) => void>();
 const keyWaiters = new Map<number, (fault: string) => void>();
 const send = (message: ToWorker) => worker.postMessage(message);
 
@@ -120,7 +120,7 @@ worker.onmessage = (event: MessageEvent<FromWorker>) => {
     return;
   }
   if (message.type === 'exported') {
-    exportWaiters.get(message.id)?.(message.text);
+    exportWaiters.get(message.id)?.(message.bytes);
     exportWaiters.delete(message.id);
     return;
   }
@@ -535,7 +535,7 @@ ui.headRow.replaceChildren(
 // ---- downloads: the table as brindova-code writes it, whatever the filter shows
 
 let exportId = 0;
-function exportText(format: 'csv' | 'json'): Promise<string> {
+function exportBytes(format: 'csv' | 'json'): Promise<Uint8Array<ArrayBuffer>> {
   const id = ++exportId;
   return new Promise((resolve) => {
     exportWaiters.set(id, resolve);
@@ -543,10 +543,16 @@ function exportText(format: 'csv' | 'json'): Promise<string> {
   });
 }
 
+// The download as text, its byte-order mark kept (for the page's tests).
+async function exportText(format: 'csv' | 'json'): Promise<string> {
+  return new TextDecoder('utf-8', { ignoreBOM: true }).decode(await exportBytes(format));
+}
+
 async function download(format: 'csv' | 'json') {
-  const text = await exportText(format);
+  // The row writer's bytes as they are: the CSV's byte-order mark is what tells a spreadsheet it is UTF-8.
+  const bytes = await exportBytes(format);
   const link = document.createElement('a');
-  link.href = URL.createObjectURL(new Blob([text], { type: format === 'csv' ? 'text/csv' : 'application/json' }));
+  link.href = URL.createObjectURL(new Blob([bytes], { type: format === 'csv' ? 'text/csv;charset=utf-8' : 'application/json' }));
   link.download = `brindova-results.${format}`;
   link.click();
   setTimeout(() => URL.revokeObjectURL(link.href), 60_000);

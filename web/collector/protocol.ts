@@ -23,7 +23,7 @@ export type FromWorker =
   | { type: 'done'; id: number; counts: number[]; decodeMs: number }
   | { type: 'cancelled'; id: number }
   | { type: 'failed'; id: number; message: string }
-  | { type: 'exported'; id: number; format: 'csv' | 'json'; text: string };
+  | { type: 'exported'; id: number; format: 'csv' | 'json'; bytes: Uint8Array<ArrayBuffer> };
 
 // The verdicts in the order the decoder counts them.
 export const verdicts = ['signed', 'unsigned', 'unsigned-refused', 'damaged', 'not-authentic', 'unverifiable'] as const;

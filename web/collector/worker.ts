@@ -107,7 +107,7 @@ self.onmessage = (event: MessageEvent<ToWorker>) => {
       break;
     }
     case 'export':
-      post({ type: 'exported', id: message.id, format: message.format, text: !session ? '' : message.format === 'csv' ? session.csv() : session.json() });
+      post({ type: 'exported', id: message.id, format: message.format, bytes: !session ? new Uint8Array() : message.format === 'csv' ? session.csv() : session.json() });
       break;
   }
 };

@@ -68,9 +68,11 @@ export class GamePage {
     };
     document.addEventListener('visibilitychange', catchUp);
     document.addEventListener('resume', catchUp);
+    // A click counts only where a pointer could have made it: one with no pointer (a screen
+    // reader's, a script's element.click()) on a control under a panel reaches nothing, as on the desktop.
     new Clicks(this.window.element, (target) => this.window.clickableAt(target), (control) => {
       const click = this.window.clickOf(control);
-      if (click !== null) this.click(click.control, click.index);
+      if (click !== null && control instanceof HTMLElement && this.window.reachable(control)) this.click(click.control, click.index);
     });
     this.keyboard = new KeyboardPlay(brindova, this.window, (control, index) => this.click(control, index));
 

@@ -114,6 +114,7 @@ export class PageWindow {
     for (const place of this.layout.places) this.controls.get(place.name)!.hidden = !start.shown.includes(place.name as ControlName);
     for (const label of this.words.labels) this.controls.get(label)!.textContent = start.captions[label];
     this.text1.value = start.text1;
+    this.inertUnderPanel();
     this.setPictureScale(1);
   }
 
@@ -122,6 +123,7 @@ export class PageWindow {
   setVisible(control: ControlName, shown: boolean): void {
     const element = this.control(control);
     element.hidden = !shown;
+    if (control === 'Frame3') this.inertUnderPanel();
     for (const listener of this.visibilityListeners) listener(control, shown);
   }
 
@@ -288,6 +290,13 @@ export class PageWindow {
       element.style.fontWeight = place.bold ? 'bold' : 'normal';
     }
     return element;
+  }
+
+  // While the intro or result panel is shown, everything under it is inert: no click, key, tap or
+  // screen reader reaches the round going on beneath, and the accessibility tree holds the panel alone.
+  private inertUnderPanel(): void {
+    const covered = !this.control('Frame3').hidden;
+    for (const child of this.element.children) if (child.id !== 'Frame3') (child as HTMLElement).inert = covered;
   }
 
   private describe(texts: PlayerTexts): void {

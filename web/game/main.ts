@@ -3,7 +3,7 @@
 import type { Brindova, LoadOptions } from '../brindova-web';
 import { GamePage } from './GamePage';
 import { createMediaHost } from './media/createMediaHost';
-import { registerOfflinePlay } from './offline/registerOfflinePlay';
+import { registerOfflinePlayWhenIdle } from './offline/registerOfflinePlay';
 import { StartScreen } from './StartScreen';
 import { PageTimerHost } from './TimerBank';
 import { atNextGesture, userActivated } from './UserActivation';
@@ -66,11 +66,14 @@ async function main(): Promise<void> {
   }
   const timerHost = new PageTimerHost();
   const page = new GamePage({ brindova, parent: document.body, media, timerHost, secondsSinceMidnight });
+  // Kept for play with no network from the next visit on, whether or not this one starts a game.
+  registerOfflinePlayWhenIdle();
+  // Behind the start screen the window is inert, SKIP too: nothing reaches it before the start.
+  page.window.element.inert = true;
   await gesture;
+  page.window.element.inert = false;
   document.body.dataset.phase = 'playing';
   page.start();
-  // Kept for play with no network from the next visit on.
-  void registerOfflinePlay();
 }
 
 void main();

@@ -102,13 +102,25 @@ for (const run of runs) {
     const pageRows = (await page.evaluate(() => window.brindovaCollector.rows())).map(({ n, source, ...row }) => row);
     assert.deepEqual(pageRows, nativeRows);
     assert.equal(await exported(page, 'json'), native.json);
+    assert.ok(native.csv.startsWith('\ufeff'), "the tool's CSV begins with its byte-order mark");
     assert.equal(await exported(page, 'csv'), native.csv);
     const firstShown = await page.$$eval('#rows tr[data-n] td.code', (cells) => cells.slice(0, 3).map((td) => td.textContent));
     assert.deepEqual(firstShown, nativeRows.slice(0, 3).map((row) => row.code));
-    // Downloading is no request either.
+    // Downloading is no request either; the files are the tool's bytes, the CSV's byte-order mark kept.
+    await page.evaluate(() => {
+      const make = URL.createObjectURL;
+      window.downloaded = [];
+      URL.createObjectURL = (blob) => {
+        window.downloaded.push(blob);
+        return make.call(URL, blob);
+      };
+    });
     await page.click('#download-csv');
     await page.click('#download-json');
-    await page.evaluate(() => new Promise((resolve) => setTimeout(resolve, 0)));
+    await page.waitForFunction(() => window.downloaded.length === 2);
+    const downloaded = await page.evaluate(() => Promise.all(window.downloaded.map(async (blob) => Array.from(new Uint8Array(await blob.arrayBuffer())))));
+    assert.ok(Buffer.from(downloaded[0]).equals(Buffer.from(native.csv)), 'the CSV downloaded is not the tool\'s');
+    assert.ok(Buffer.from(downloaded[1]).equals(Buffer.from(native.json)), 'the JSON downloaded is not the tool\'s');
     assert.deepEqual(networkRequests(requests).slice(loaded), [], 'the page made a request after it had loaded');
     assert.equal(server.requests.length, served, 'the server was asked something after the page had loaded');
     assert.equal(await page.evaluate(() => localStorage.length), 0, 'the page stored something without being asked');

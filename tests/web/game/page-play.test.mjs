@@ -198,6 +198,33 @@ async function playWhole(mode) {
   assert.equal(row.status, 'unsigned', 'the page makes unsigned codes');
   assert.equal(String(row.score), end.captions.trueans, mode + ': the code carries the score shown');
   assert.ok(rounds >= 10 && answers >= rounds, `${mode}: ${rounds} rounds, ${answers} answers`);
+  // A click no pointer makes (a screen reader's, element.click()) on what lies under the result
+  // panel reaches nothing: the round stays where it came to rest beneath. See issue 33.
+  await page.evaluate(() => window.brindovaSeam.advance(5000));
+  const atRest = await seamState(page);
+  const clicksSoFar = () => page.evaluate(() => window.brindovaSeam.trace.filter((line) => / event click/.test(line)).length);
+  const clicked = await clicksSoFar();
+  await page.evaluate(() => {
+    for (const id of ['Command1', 'Label4', ...Array.from({ length: 16 }, (_, code) => `Image1(${code})`)]) document.getElementById(id).click();
+  });
+  await page.evaluate(() => window.brindovaSeam.advance(5000));
+  assert.equal(await clicksSoFar(), clicked, mode + ': a click under the result panel reached the game');
+  assert.deepEqual((await seamState(page)).shown, atRest.shown, mode + ': the game under the result panel changed');
+  assert.equal(await page.evaluate(() => window.brindovaSeam.page.window.caption('trueans')), end.captions.trueans);
+  // Everything under the panel is inert, so no key or screen reader reaches it either, and the
+  // accessibility tree holds the panel alone: its result box, not the clock or the score beneath.
+  const underThePanel = await page.evaluate(() => [...document.querySelectorAll('#Form1 [id]')]
+    .filter((element) => !element.closest('#Frame3') && !element.closest('[inert]')).map((element) => element.id));
+  assert.deepEqual(underThePanel, [], mode + ': not inert under the result panel');
+  if (browserName === 'chromium') {
+    const names = [];
+    const gather = (node) => {
+      if (node.name) names.push(node.name);
+      for (const child of node.children ?? []) gather(child);
+    };
+    gather(await page.accessibility.snapshot({ root: await page.$('#Form1'), interestingOnly: false }));
+    assert.deepEqual(names.filter((name) => name !== end.text1), ['Brindova', 'Код результата'], mode + ': the accessibility tree at the result');
+  }
   if (mode !== 'keyboard') assert.deepEqual(await page.evaluate(() => [...window.pointerKinds]), [touch ? 'touch' : 'mouse'], mode + ': the pointers');
   assert.deepEqual(faults, []);
   await page.close();

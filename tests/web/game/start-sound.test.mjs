@@ -2,7 +2,8 @@
 // Enter starts the sound with the game; Escape, which Chromium does not count as a gesture,
 // starts the game too (and a second Escape skips the intro), and the page says on screen that
 // the sound waits, until the player's next key that counts starts it and takes the note away.
-// See issue 24.
+// See issue 24. The note covers no control of the window, SKIP above all, at the screens a
+// player has: at 1366×768 it once dimmed SKIP. See issue 33.
 //   node start-sound.test.mjs GAME_DIR
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
@@ -33,7 +34,7 @@ async function until(page, expression, what) {
 }
 
 // The shipped page, its audio contexts kept where the test can see them.
-async function open() {
+async function open({ width = 800, height = 640 } = {}) {
   const page = await browser.newPage();
   const problems = [];
   page.on('pageerror', (error) => problems.push(error.message));
@@ -52,10 +53,12 @@ async function open() {
       }
     };
   });
-  await page.setViewport({ width: 800, height: 640 });
+  await page.setViewport({ width, height });
   await page.goto(server.origin + '/', { waitUntil: 'load' });
   await page.bringToFront();
   await until(page, "document.querySelector('.start-screen') !== null && document.getElementById('Frame3') !== null", 'the start screen and the window');
+  // Behind the start screen the window is inert: no screen reader reaches SKIP there. See issue 33.
+  assert.equal(await look(page, "document.getElementById('Form1').inert"), true, 'the window behind the start screen');
   return { page, problems };
 }
 
@@ -66,6 +69,14 @@ const soundState = (page) => look(page, `({
   note: document.querySelector('.sound-waits')?.textContent ?? null,
   intro: !document.getElementById('Frame3').hidden,
 })`);
+// The window's shown controls that the note lies over (the intro's panel and picture aside).
+const underTheNote = (page) => look(page, `(() => {
+  const note = document.querySelector('.sound-waits').getBoundingClientRect();
+  const meets = (box) => box.left < note.right && note.left < box.right && box.top < note.bottom && note.top < box.bottom;
+  return [...document.querySelectorAll('#Form1 [id]')]
+    .filter((control) => !['Frame3', 'MediaPlayer1'].includes(control.id) && control.checkVisibility() && meets(control.getBoundingClientRect()))
+    .map((control) => control.id);
+})()`);
 const sounding = (page) => until(page, "window.brindovaContexts[0].state === 'running'", 'the sound to start');
 
 try {
@@ -77,6 +88,22 @@ try {
     assert.equal((await soundState(page)).note, null, `${how}: no note`);
     assert.deepEqual(problems, []);
     await page.close();
+  });
+
+  await test('the note that the sound waits covers no control of the window, at the screens a player has', async () => {
+    for (const [width, height] of [[1366, 768], [1024, 768], [1920, 1080], [844, 390], [390, 844]]) {
+      const { page } = await open({ width, height });
+      await page.keyboard.press('Escape');
+      await started(page);
+      assert.equal(await look(page, "document.getElementById('Form1').inert"), false, 'the window once started');
+      assert.deepEqual(await underTheNote(page), [], `${width}×${height}: the note covers a control in the intro`);
+      await page.keyboard.press('Escape');
+      await until(page, "document.getElementById('Frame3').hidden", 'the intro to be skipped');
+      // The countdown, then the first round's figures and clock, which the note stays over until a key counts.
+      await until(page, "!document.getElementById('Label2').hidden", 'the game to start');
+      assert.deepEqual(await underTheNote(page), [], `${width}×${height}: the note covers a control in play`);
+      await page.close();
+    }
   });
 
   await test('Escape starts the game with the sound waiting for the next key that counts, and says so', async () => {

@@ -5,7 +5,9 @@
 // from the cache); a new build's worker takes over with a cache of its own and deletes the old one.
 // With the built game's folder, the game itself too: after a first visit and a game started, the
 // server is stopped, and a reload shows the start screen and starts a game that reaches its
-// countdown. See issue 24.
+// countdown. See issue 24. A first visit that never leaves the start screen keeps the files too,
+// the worker asked for only once the page has loaded; offline, the page opens at the addresses a
+// shared link gives it (`/?utm_source=chat`, `/index.html?x=1`). See issue 33.
 //
 //   node offline.test.mjs chromium|firefox [GAME_DIR]
 import assert from 'node:assert/strict';
@@ -105,16 +107,30 @@ try {
         && !document.getElementById('Label3').hidden && document.getElementById('Label3').textContent === '3',
       { timeout: 60_000, polling: 50 });
     };
-    await page.goto(server.origin + '/', { waitUntil: 'load' });
-    await startAGame();
+    const origin = server.origin;
+    // The first visit: the start screen only, never pressed.
+    await page.goto(origin + '/', { waitUntil: 'load' });
+    await page.waitForSelector('#Frame3', { timeout: 60_000 });
     await workerActive(page);
+    assert.equal(await page.evaluate(() => document.body.dataset.phase), 'start', 'the first visit started a game');
     const [gameCache] = await cacheNames(page);
     for (const file of ['index.html', 'game.js', 'brindova-web.wasm', 'fonts/BrindovaSans-Regular.woff2', 'media/intro.webm'])
       assert.ok((await cachedPaths(page, gameCache)).includes(file), `the game's ${file} is not kept`);
+    // The worker came after the page's own files, the first paint's and the module's.
+    const asked = server.requests;
+    const workerAsked = asked.indexOf('/service-worker.js');
+    assert.ok(workerAsked >= 0, 'the worker was never asked for');
+    for (const file of ['/', '/game.js', '/brindova-web.wasm'])
+      assert.ok(asked.indexOf(file) >= 0 && asked.indexOf(file) < workerAsked, `${file} was asked for after the worker: ${asked.join(' ')}`);
     await server.close();
     server = null;
+    // No network: the page itself, and the page under a shared link's query, each start a game.
     await page.reload({ waitUntil: 'load' });
     await startAGame();
+    for (const address of ['/?utm_source=chat', '/index.html?x=1']) {
+      await page.goto(origin + address, { waitUntil: 'load' });
+      await startAGame();
+    }
     assert.deepEqual(errors, []);
     await page.close();
   });

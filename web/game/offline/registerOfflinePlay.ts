@@ -1,8 +1,22 @@
 // Registers the service worker that keeps the page's files for play with no network. The page calls
-// it once it has started; a browser without service workers (or a page not served over HTTPS or
-// from localhost) plays online only, with one warning.
+// it at its first visit whether or not the player starts, once the page has loaded and the browser
+// is idle, so that keeping the files never competes with the first paint or the page's own files;
+// a browser without service workers (or a page not served over HTTPS or from localhost) plays
+// online only, with one warning.
 
 export const serviceWorkerFile = 'service-worker.js';
+
+/** Registers the worker once the page has loaded and the browser has a moment to spare. */
+export function registerOfflinePlayWhenIdle(view: Window = window): void {
+  const register = () => {
+    const then = () => void registerOfflinePlay();
+    // An idle moment comes within a second even on a busy page; play offline should not wait longer.
+    if (typeof view.requestIdleCallback === 'function') view.requestIdleCallback(then, { timeout: 1000 });
+    else view.setTimeout(then, 0);
+  };
+  if (view.document.readyState === 'complete') register();
+  else view.addEventListener('load', register, { once: true });
+}
 
 export function registerOfflinePlay(
   options: { scriptUrl?: string; console?: Pick<Console, 'warn'> } = {},

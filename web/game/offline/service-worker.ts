@@ -50,6 +50,11 @@ worker.addEventListener('fetch', (event) => {
     return;
   const url = new URL(request.url);
   url.hash = '';
+  // A link shared with a query (`/?utm_source=chat`, `/index.html?x=1`) is the same page: the
+  // page reads no query, so a navigation is answered whatever it asks. A file is kept whole under
+  // its own address, so another request with a query is not one of them.
+  if (request.mode === 'navigate')
+    url.search = '';
   // The folder's own address is its index.html.
   const key = url.href === pageUrl ? new URL('index.html', pageUrl).href : url.href;
   if (!files.includes(key))

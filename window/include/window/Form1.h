@@ -68,6 +68,7 @@ private:
     void connectEvents();
 
     void deliver(Event event);
+    void deliverClick(const QWidget& control, Event event);
     void halt();
     void refreshPictures();
     void offerResultCode();
