@@ -5,7 +5,8 @@
 import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { launch, servePages, openCollector, waitForPhase, chooseFiles } from '../../tests/web/browser.mjs';
+import { serveFolder } from '../../web/serve-game.mjs';
+import { launch, openCollector, waitForPhase, chooseFiles } from '../../tests/web/browser.mjs';
 import { newKey, makeCodeSet, cleanLines, writeMixedFile, tool } from '../../tests/web/collector/codes.mjs';
 
 const [toolPath, pageDir, ...browserNames] = process.argv.slice(2);
@@ -35,7 +36,7 @@ for (const n of sizes) {
   results.push({ where: 'brindova-code (native, whole process)', codes: n, decodeMs: median(times), tableMs: null });
 }
 
-const server = await servePages(pageDir);
+const server = await serveFolder(pageDir);
 for (const name of browsers) {
   const browser = await launch(name);
   try {

@@ -6,7 +6,8 @@ import assert from 'node:assert/strict';
 import { mkdtempSync, rmSync, readFileSync, writeFileSync, openSync, writeSync, closeSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { launch, servePages, openCollector, waitForPhase, chooseFiles } from '../browser.mjs';
+import { serveFolder } from '../../../web/serve-game.mjs';
+import { launch, openCollector, waitForPhase, chooseFiles } from '../browser.mjs';
 import { newKey, makeCodeSet, mixedLines, writeMixedFile, cleanLines, tool, random } from './codes.mjs';
 
 const browserName = process.argv[2] ?? 'chromium';
@@ -28,7 +29,7 @@ before(async () => {
     notAKey: join(dir, 'not-a-key.txt'),
   };
   writeFileSync(files.notAKey, 'это не ключ\n');
-  server = await servePages(pageDir);
+  server = await serveFolder(pageDir);
   browser = await launch(browserName);
 });
 

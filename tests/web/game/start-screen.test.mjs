@@ -8,7 +8,6 @@
 // SHOT_DIR, when given, receives a screenshot of the start screen as first painted.
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
-import { createServer } from 'node:http';
 import { writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { launch } from '../browser.mjs';
@@ -18,32 +17,19 @@ const [browserName, gameDir, shotDir] = process.argv.slice(2);
 const game = await serveFolder(gameDir);
 const browser = await launch(browserName);
 
-// The game's server behind one that holds back `path` until released.
+// The game's folder served again, holding back `path` until released.
 async function holdingBack(path) {
   let release;
   const released = new Promise((resolve) => (release = resolve));
   const asked = [];
-  const server = createServer(async (request, response) => {
-    const pathname = new URL(request.url, 'http://localhost').pathname;
-    asked.push(pathname);
-    if (pathname === path) await released;
-    const upstream = await fetch(game.origin + request.url, { headers: { 'accept-encoding': 'identity' } });
-    response.writeHead(upstream.status, {
-      'content-type': upstream.headers.get('content-type') ?? 'application/octet-stream',
-      'cache-control': 'no-cache',
-    });
-    response.end(Buffer.from(await upstream.arrayBuffer()));
+  const server = await serveFolder(gameDir, 0, '127.0.0.1', {
+    intercept: async ({ path: asking }) => {
+      asked.push(asking);
+      if (asking === path) await released;
+      return false;
+    },
   });
-  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
-  return {
-    origin: `http://127.0.0.1:${server.address().port}`,
-    asked,
-    release,
-    close: () => new Promise((resolve) => {
-      server.closeAllConnections?.();
-      server.close(resolve);
-    }),
-  };
+  return { origin: server.origin, asked, release, close: server.close };
 }
 
 async function startScreenView(page) {
