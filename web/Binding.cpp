@@ -19,6 +19,7 @@
 #include "resultcoder/DisplayText.h"
 #include "resultcoder/Error.h"
 #include "resultcoder/Key.h"
+#include "KeyNames.h"
 #include "RowWriter.h"
 
 #include <emscripten/bind.h>
@@ -492,24 +493,6 @@ val questionTexts()
     for (const std::string& text : texts)
         array.call<void>("push", text);
     return array;
-}
-
-layout::Key keyNamed(const std::string& name)
-{
-    static constexpr std::array<std::pair<std::string_view, layout::Key>, 8> keys{{
-        {"left", layout::Key::left},
-        {"right", layout::Key::right},
-        {"up", layout::Key::up},
-        {"down", layout::Key::down},
-        {"space", layout::Key::space},
-        {"enter", layout::Key::enter},
-        {"escape", layout::Key::escape},
-        {"tab", layout::Key::tab},
-    }};
-    for (const auto& [keyName, key] : keys)
-        if (keyName == name)
-            return key;
-    return layout::Key::other;
 }
 
 // The keys' rules: what a key does now, by what a click at each control's middle would reach.

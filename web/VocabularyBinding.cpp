@@ -7,6 +7,7 @@
 #include "core/Controls.h"
 #include "core/FigureCode.h"
 #include "core/GameEvents.h"
+#include "KeyNames.h"
 #include "core/MediaPlayers.h"
 #include "layout/IntroWatchdog.h"
 #include "layout/KeyRules.h"
@@ -117,17 +118,6 @@ std::string eventText(std::string event, int index)
         if (row.handler == event)
             return brindova::eventText({row.kind, index});
     return {};
-}
-
-layout::Key keyNamed(const std::string& name)
-{
-    using layout::Key;
-    for (const auto& [keyName, key] : {std::pair<std::string_view, Key>{"left", Key::left}, {"right", Key::right},
-                                       {"up", Key::up}, {"down", Key::down}, {"space", Key::space},
-                                       {"enter", Key::enter}, {"escape", Key::escape}, {"tab", Key::tab}})
-        if (keyName == name)
-            return key;
-    return Key::other;
 }
 
 val clickAction(std::string_view control, int index)

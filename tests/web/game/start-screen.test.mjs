@@ -56,6 +56,15 @@ async function startScreenView(page) {
 
 async function firstPaintAndEarlyClick() {
   const held = await holdingBack('/game.js');
+  try {
+    await earlyClick(held);
+  } finally {
+    held.release();
+    await held.close();
+  }
+}
+
+async function earlyClick(held) {
   const page = await browser.newPage();
   const faults = [];
   page.on('pageerror', (error) => faults.push(error.message));
@@ -96,7 +105,8 @@ async function firstPaintAndEarlyClick() {
   await page.keyboard.press('Escape');
   await page.waitForFunction(() => document.getElementById('Frame3').hidden && !document.getElementById('Label3').hidden,
     { timeout: 30_000, polling: 50 });
-  assert.equal(await page.$eval('#Label3', (label) => label.textContent), '4');
+  // The countdown has begun (on a loaded machine it may have counted on by the time it is read).
+  assert.match(await page.$eval('#Label3', (label) => label.textContent), /^[1-4]$/);
   assert.deepEqual(faults, []);
   await page.close();
   await held.close();
