@@ -20,7 +20,7 @@ int playGame(const GameParts& parts, const std::function<void(Form1&)>& whenShow
     try {
         Form1 form(parts.timers, parts.media, parts.pictures, fatalErrors);
         GameCore core({form, parts.media.players(), parts.resultCoders, parts.timeOfDay, parts.randomSource});
-        form.start(core);
+        form.start(core, parts.passage);
         if (fatalErrors.happened())
             return EXIT_FAILURE;
         form.fitToScreen();

@@ -14,6 +14,8 @@
 #include "layout/MediaLevels.h"
 #include "layout/PlayerTexts.h"
 #include "layout/WindowLayout.h"
+#include "replay/GameLogJson.h"
+#include "replay/GameRecorder.h"
 #include "resultcoder/Batch.h"
 #include "resultcoder/Coder.h"
 #include "resultcoder/DisplayText.h"
@@ -23,6 +25,7 @@
 #include "RowWriter.h"
 
 #include <emscripten/bind.h>
+#include <emscripten/emscripten.h>
 #include <emscripten/val.h>
 
 #include <algorithm>
@@ -279,12 +282,28 @@ private:
     std::optional<resultcoder::Key> m_key;
 };
 
+// The random source of a game: from the session's seed when the page was given one, else from
+// the source's own, as the static page has always played.
+MixingRandomSource randomSourceFor(const std::string& seedHex)
+{
+    if (seedHex.empty())
+        return MixingRandomSource();
+    const std::optional<std::uint64_t> seed = replay::seedFromText(seedHex);
+    if (!seed)
+        throw std::invalid_argument("a seed is 16 hex digits");
+    return MixingRandomSource(*seed);
+}
+
 class PageGame {
 public:
-    // The key is checked by checkKey first: the page's side calls that before it makes a game.
-    PageGame(val host, std::string keyHex)
-        : m_host(std::move(host)), m_coders(keyOf(keyHex)),
-          m_core({m_host, m_host, m_coders, m_host, m_random})
+    // The key is checked by checkKey first: the page's side calls that before it makes a game. A
+    // game given a seed (a session's, 16 hex digits) starts its random source from it and records
+    // its log for the server to replay; without one it plays as ever and records nothing.
+    PageGame(val host, std::string keyHex, std::string seedHex)
+        : m_host(host), m_coders(keyOf(keyHex)), m_random(randomSourceFor(seedHex)),
+          m_recorder(seedHex.empty() ? nullptr : recorderFor(host, seedHex)),
+          m_core({m_host, m_host, m_recorder ? m_recorder->resultCoders() : m_coders,
+                  m_recorder ? m_recorder->timeOfDay() : static_cast<TimeOfDay&>(m_host), m_random})
     {
     }
 
@@ -306,12 +325,40 @@ public:
         }
     }
 
+    // The page was hidden or shown again (brindova-web-api.js listens for it): a hidden stretch of the log.
+    void noteHidden(bool hidden)
+    {
+        if (m_recorder)
+            m_recorder->noteHidden(hidden);
+    }
+
+    // The log so far, as the results server reads it.
+    val logJson()
+    {
+        return guarded([&] {
+            if (!m_recorder)
+                throw std::logic_error("a game made without a seed keeps no log");
+            return val(replay::gameLogJson(m_recorder->log()));
+        });
+    }
+
 private:
     void deliverEvent(const std::string& event, int index);
+
+    // The log's clock is the page's own: the host's now() when it has one (the clock its timers
+    // run on), else performance.now(), which the page's timers read.
+    std::unique_ptr<replay::GameRecorder> recorderFor(const val& host, const std::string& seedHex)
+    {
+        replay::GameRecorder::Clock clock = [] { return emscripten_get_now(); };
+        if (host["now"].typeOf().as<std::string>() == "function")
+            clock = [host] { return host.call<double>("now"); };
+        return std::make_unique<replay::GameRecorder>(*replay::seedFromText(seedHex), m_host, m_coders, std::move(clock));
+    }
 
     PageHost m_host;
     PageResultCoders m_coders;
     MixingRandomSource m_random;
+    std::unique_ptr<replay::GameRecorder> m_recorder;
     GameCore m_core;
 };
 
@@ -326,7 +373,11 @@ void PageGame::deliverEvent(const std::string& name, int index)
         if (index < 0 || index >= elements)
             throw std::invalid_argument("the index of " + name + " must be 0.." + std::to_string(elements - 1) + ", not "
                                         + std::to_string(index));
-        brindova::deliver(m_core, Event{row.kind, index});
+        const Event delivered{row.kind, index};
+        if (m_recorder)
+            m_recorder->deliver(m_core, delivered);
+        else
+            brindova::deliver(m_core, delivered);
         return;
     }
     throw std::invalid_argument("no event is named \"" + name + "\"");
@@ -535,5 +586,9 @@ EMSCRIPTEN_BINDINGS(brindova)
     emscripten::function("questionTexts", &questionTexts);
     emscripten::function("keyResponse", &keyResponse);
     emscripten::function("movedFocus", &movedFocus);
-    emscripten::class_<PageGame>("PageGame").constructor<emscripten::val, std::string>().function("deliver", &PageGame::deliver);
+    emscripten::class_<PageGame>("PageGame")
+        .constructor<emscripten::val, std::string, std::string>()
+        .function("deliver", &PageGame::deliver)
+        .function("noteHidden", &PageGame::noteHidden)
+        .function("logJson", &PageGame::logJson);
 }

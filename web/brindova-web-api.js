@@ -114,13 +114,24 @@
     const hostMethods = ['setVisible', 'caption', 'setCaption', 'setText', 'copyPicture', 'setInterval',
       'openAndPlay', 'stop', 'setFileName', 'setRepeatCount', 'secondsSinceMidnight'];
 
+    // A session's seed, as the results server gives it: 16 hex digits; '' for none.
+    function seedOf(options) {
+      const seed = options && options.seed;
+      if (seed === undefined || seed === null) return '';
+      if (typeof seed !== 'string' || !/^[0-9a-fA-F]{16}$/.test(seed)) throw new BrindovaError('the seed must be a string of 16 hex digits');
+      return seed;
+    }
+
     function createGame(host, options) {
       for (const name of hostMethods)
         if (typeof host[name] !== 'function') throw new BrindovaError('the host has no method ' + name);
       const keyHex = keyOf(options);
       if (keyHex !== '') coder.checkKey(keyHex);
+      const seed = seedOf(options);
       const guardedHost = {};
-      for (const name of hostMethods) {
+      // The clock the game's log is kept on, when the host has one: the one its timers run on.
+      const optionalMethods = typeof host.now === 'function' ? ['now'] : [];
+      for (const name of [...hostMethods, ...optionalMethods]) {
         guardedHost[name] = function (...args) {
           try {
             return host[name](...args);
@@ -130,13 +141,30 @@
           }
         };
       }
-      let game = new module.PageGame(guardedHost, keyHex);
+      let game = new module.PageGame(guardedHost, keyHex, seed);
+      // A game that keeps a log notes when the page is hidden and shown again, as the browser says
+      // it at once: a page frozen in the background delivers nothing meanwhile that could tell.
+      let stopWatching = () => {};
+      const page = typeof document === 'object' && document !== null ? document : null;
+      if (seed !== '' && page !== null && typeof page.addEventListener === 'function') {
+        const note = () => {
+          if (game !== null) game.noteHidden(page.visibilityState === 'hidden');
+        };
+        page.addEventListener('visibilitychange', note);
+        stopWatching = () => page.removeEventListener('visibilitychange', note);
+        note();
+      }
       return {
         deliver(event, index) {
           if (game === null) throw new BrindovaError('the game has been disposed of');
           return unwrap(game.deliver(text(event, 'the event'), index === undefined ? 0 : index));
         },
+        logJson() {
+          if (game === null) throw new BrindovaError('the game has been disposed of');
+          return unwrap(game.logJson());
+        },
         dispose() {
+          stopWatching();
           if (game !== null) game.delete();
           game = null;
         },

@@ -21,8 +21,12 @@ export function loadBrindova(options?: LoadOptions): Promise<Brindova>;
 
 export interface Brindova {
   coder: ResultCoder;
-  /** A new game on the page's window, players and clock; signed codes when keyHex is given. */
-  createGame(host: GameHost, options?: { keyHex?: string }): Game;
+  /**
+   * A new game on the page's window, players and clock; signed codes when keyHex is given. Given a
+   * session's seed (16 hex digits, as the results server hands it out), the game's random source
+   * starts from it and the game keeps its log (Game.logJson); without one it plays as ever.
+   */
+  createGame(host: GameHost, options?: { keyHex?: string; seed?: string }): Game;
   /** The window as the page makes it before the load event: the game reads these captions back. */
   windowStartState(): WindowStartState;
   /** The one layout table both windows read. */
@@ -252,6 +256,8 @@ export interface GameHost {
   /** 0 repeats without end. */
   setRepeatCount(player: PlayerName, count: number): void;
   secondsSinceMidnight(): number;
+  /** Milliseconds on the clock the page's timers run on; the game's log is kept on it. Default: performance.now(). */
+  now?(): number;
 }
 
 /** The events by the names of their handlers in the core's one table of events. */
@@ -261,6 +267,13 @@ export type EventName = 'load' | 'label4Click' | 'mediaPlayer1EndOfStream' | 'ti
 export interface Game {
   /** Hands one event to the game; `index` is the slot of Timer1 (0..5) or the answer image (0..15), else 0. */
   deliver(event: EventName, index?: number): void;
+  /**
+   * The game's log so far, as JSON for the results server to replay: every event delivered with its
+   * time, every time of day read, when the page was hidden, and the result. Only a game made with a seed keeps one.
+   * The server refuses a log that arrives long after its game unless it shows the page hidden meanwhile: a page that
+   * keeps the log to send later takes it again when it is hidden (or closed) after game over.
+   */
+  logJson(): string;
   /** Frees the game; it takes no event afterwards. */
   dispose(): void;
 }

@@ -29,6 +29,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 namespace brindova {
 
@@ -252,11 +253,12 @@ void Form1::connectEvents()
     }
 }
 
-void Form1::start(GameEvents& game)
+void Form1::start(GameEvents& game, EventPassage passage)
 {
     if (m_game)
         throw std::logic_error("Form1 is started only once");
     m_game = &game;
+    m_passage = std::move(passage);
     deliver({EventKind::Load});
 }
 
@@ -267,7 +269,10 @@ void Form1::deliver(Event event)
     if (!m_game || m_halted)
         return;
     try {
-        brindova::deliver(*m_game, event);
+        if (m_passage)
+            m_passage(*m_game, event);
+        else
+            brindova::deliver(*m_game, event);
     } catch (const std::exception& error) {
         halt();
         m_fatalErrors.report(describedForPlayer(error));
@@ -365,6 +370,13 @@ void Form1::offerResultCode()
 {
     m_text1->setFocus(Qt::OtherFocusReason);
     m_text1->selectAll();
+}
+
+void Form1::replaceResultCode(const std::string& code)
+{
+    m_text1->setText(fromUtf8(code));
+    if (m_text1->isVisible())
+        offerResultCode();
 }
 
 std::string Form1::caption(Label label)

@@ -13,6 +13,7 @@ namespace {
 std::atomic<int> tunedVideoQueues{0};
 std::atomic<int> tunedSoundSinks{0};
 std::atomic<int> refusedStreams{0};
+std::atomic<int> retiredDeviceProviders{0};
 
 bool isVideoBin(GstObject* bin)
 {
@@ -198,6 +199,35 @@ gboolean onElementAdded(GSignalInvocationHint*, guint count, const GValue* value
     return TRUE; // stays for the elements to come
 }
 
+// Whether a device provider's class says it lists sound devices and nothing else: "Audio" among
+// the words of its class, "Video" not.
+bool listsSoundOnly(GstDeviceProviderFactory* factory)
+{
+    const gchar* kind = gst_device_provider_factory_get_metadata(factory, GST_ELEMENT_METADATA_KLASS);
+    if (!kind)
+        return false;
+    gchar** words = g_strsplit(kind, "/", -1);
+    const bool sound = g_strv_contains(const_cast<const gchar* const*>(words), "Audio");
+    const bool video = g_strv_contains(const_cast<const gchar* const*>(words), "Video");
+    g_strfreev(words);
+    return sound && !video;
+}
+
+// Read from the registry's cache: neither the factories' plugins are loaded, nor the providers
+// made. A device monitor takes only providers of a rank above none.
+void retireDeviceProviders()
+{
+    GList* factories = gst_registry_get_feature_list(gst_registry_get(), GST_TYPE_DEVICE_PROVIDER_FACTORY);
+    for (GList* each = factories; each; each = each->next) {
+        auto* factory = GST_DEVICE_PROVIDER_FACTORY(each->data);
+        if (!listsSoundOnly(factory) && gst_plugin_feature_get_rank(GST_PLUGIN_FEATURE(factory)) != GST_RANK_NONE) {
+            gst_plugin_feature_set_rank(GST_PLUGIN_FEATURE(factory), GST_RANK_NONE);
+            ++retiredDeviceProviders;
+        }
+    }
+    gst_plugin_feature_list_free(factories);
+}
+
 } // namespace
 
 void tuneIntroPipeline()
@@ -206,6 +236,7 @@ void tuneIntroPipeline()
     std::call_once(installed, [] {
         // Qt Multimedia initialises GStreamer again when it first needs it, which does nothing more.
         gst_init(nullptr, nullptr);
+        retireDeviceProviders();
         const guint elementAdded = g_signal_lookup("element-added", GST_TYPE_BIN);
         g_signal_add_emission_hook(elementAdded, 0, onElementAdded, nullptr, nullptr);
     });
@@ -213,7 +244,7 @@ void tuneIntroPipeline()
 
 IntroPipelineTunings introPipelineTunings()
 {
-    return {tunedVideoQueues.load(), tunedSoundSinks.load(), refusedStreams.load()};
+    return {tunedVideoQueues.load(), tunedSoundSinks.load(), refusedStreams.load(), retiredDeviceProviders.load()};
 }
 
 } // namespace brindova

@@ -39,6 +39,8 @@ IntroVideoPlayer::IntroVideoPlayer(MediaFileLocator locator, std::ostream& warni
                                    QObject* parent)
     : QObject(parent), m_locator(std::move(locator)), m_warnings(warnings), m_gain(gain)
 {
+    // Before anything of Qt Multimedia's: its first use starts a device monitor.
+    tuneIntroPipeline();
     m_clock.start();
     connect(&m_watchdogTimer, &QTimer::timeout, this, [this] { watch(); });
 }

@@ -1,5 +1,7 @@
 #include "media/PlayerPipeline.h"
 
+#include "media/IntroPipelineTuning.h"
+
 #include <gst/gst.h>
 
 #include <mutex>
@@ -69,6 +71,8 @@ void flushInputs(GstElement* sink)
 
 PlayerPipeline::PlayerPipeline(const std::function<void()>& make)
 {
+    // Whatever player is made here, Qt Multimedia starts no device provider of video devices for it.
+    tuneIntroPipeline();
     watchElementsAdded();
     struct Watching {
         Watching() { makingPlayer = true; }

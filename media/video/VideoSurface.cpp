@@ -1,5 +1,6 @@
 #include "media/VideoSurface.h"
 
+#include "media/IntroPipelineTuning.h"
 #include "media/VideoFrameImage.h"
 
 #include <QPainter>
@@ -10,7 +11,18 @@
 
 namespace brindova {
 
-VideoSurface::VideoSurface(QWidget* parent) : QWidget(parent), m_sink(new QVideoSink(this))
+namespace {
+
+// The first sink starts Qt Multimedia's device monitor: the pipeline's tuning comes first.
+QVideoSink* makeSink(QObject* parent)
+{
+    tuneIntroPipeline();
+    return new QVideoSink(parent);
+}
+
+} // namespace
+
+VideoSurface::VideoSurface(QWidget* parent) : QWidget(parent), m_sink(makeSink(this))
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAttribute(Qt::WA_OpaquePaintEvent);

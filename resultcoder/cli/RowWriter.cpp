@@ -11,18 +11,27 @@ namespace {
 
 constexpr std::size_t bufferSize = 1 << 16;
 
-// The collector opens the table in a spreadsheet of a Russian locale: Excel's convention there is
-// UTF-8 with a byte-order mark (without it Excel reads the file in the system's code page, and the
-// Cyrillic comes out garbled) and the locale's list separator, `;`. No `sep=` line: Excel drops the
-// byte-order mark's UTF-8 when it finds one, and every other reader takes it for a row.
-constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
-constexpr char separator = ';';
-
 // What makes a spreadsheet read a cell as a formula (OWASP's list for CSV injection).
 constexpr std::string_view formulaStarts = "=+-@\t\r";
 // Where a reader may begin a cell inside a text: after a separator it splits on (the file's own,
 // or one it guesses, or one the collector picks), after a quote it may take for a cell's edge.
 constexpr std::string_view pieceEdges = ",;\t\r\n\"";
+
+std::string numberOrNull(bool present, long value, bool json)
+{
+    return present ? std::to_string(value) : (json ? "null" : "");
+}
+
+void appendCsvRow(std::string& out, std::span<const std::string> cells)
+{
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+        if (i > 0)
+            out += csvSeparator;
+        out += cells[i];
+    }
+}
+
+} // namespace
 
 // A text cell, always quoted. A formula character at the start of any piece that a reader could
 // cut out of it (the whole text, or what follows a separator or a quote, spaces skipped, as a
@@ -46,16 +55,6 @@ std::string csvCell(std::string_view text)
     return quoted + '"';
 }
 
-void appendCsvRow(std::string& out, std::span<const std::string> cells)
-{
-    for (std::size_t i = 0; i < cells.size(); ++i) {
-        if (i > 0)
-            out += separator;
-        out += cells[i];
-    }
-    out += '\n';
-}
-
 // The text is valid UTF-8 with no control characters left once it is in its display form.
 std::string jsonString(const std::string& text)
 {
@@ -68,12 +67,15 @@ std::string jsonString(const std::string& text)
     return quoted + '"';
 }
 
-std::string numberOrNull(bool present, long value, bool json)
+void appendCsvNames(std::string& out, std::span<const std::string_view> names, bool lineStart)
 {
-    return present ? std::to_string(value) : (json ? "null" : "");
+    for (std::string_view name : names) {
+        if (!lineStart)
+            out += csvSeparator;
+        out += csvCell(name);
+        lineStart = false;
+    }
 }
-
-} // namespace
 
 std::string isoDate(const std::optional<std::chrono::year_month_day>& date)
 {
@@ -92,11 +94,9 @@ RowWriter::RowWriter(std::FILE* out, Format format) : m_out(out), m_format(forma
         m_buffer += '[';
         return;
     }
-    m_buffer += byteOrderMark;
-    const std::string names[] = {csvCell("line"),  csvCell("code"),       csvCell("status"),
-                                 csvCell("score"), csvCell("round"),      csvCell("date (UTC)"),
-                                 csvCell("duplicate-of"), csvCell("text"), csvCell("reason")};
-    appendCsvRow(m_buffer, names);
+    m_buffer += csvByteOrderMark;
+    appendCsvNames(m_buffer, codeColumns, true);
+    m_buffer += '\n';
 }
 
 RowWriter::~RowWriter()
@@ -104,11 +104,11 @@ RowWriter::~RowWriter()
     finish();
 }
 
-void RowWriter::write(const BatchRow& row)
+void appendCells(std::string& out, const BatchRow& row, RowWriter::Format format)
 {
     const Decoded& decoded = row.decoded;
     const bool hasResult = decoded.result.has_value();
-    const bool json = m_format == Format::Json;
+    const bool json = format == RowWriter::Format::Json;
     const std::string score = numberOrNull(hasResult, hasResult ? decoded.result->score : 0, json);
     const std::string round = numberOrNull(hasResult, hasResult ? decoded.result->round : 0, json);
     const std::string duplicateOf =
@@ -117,16 +117,39 @@ void RowWriter::write(const BatchRow& row)
     const std::string text = decoded.status == Status::Valid && !hasResult ? displayText(decoded.text) : "";
     const std::string date = isoDate(decoded.date);
     if (json) {
-        m_buffer += m_firstRow ? "\n" : ",\n";
-        m_buffer += "{\"line\":" + std::to_string(row.line) + ",\"code\":" + jsonString(displayText(row.given))
-                  + ",\"status\":\"" + verdictName(row.verdict) + "\",\"score\":" + score + ",\"round\":" + round
-                  + ",\"date_utc\":" + (date.empty() ? "null" : jsonString(date)) + ",\"duplicate_of\":" + duplicateOf
-                  + ",\"text\":" + jsonString(text) + ",\"reason\":" + jsonString(displayText(decoded.reason)) + "}";
+        out += "\"line\":" + std::to_string(row.line) + ",\"code\":" + jsonString(displayText(row.given))
+             + ",\"status\":\"" + verdictName(row.verdict) + "\",\"score\":" + score + ",\"round\":" + round
+             + ",\"date_utc\":" + (date.empty() ? "null" : jsonString(date)) + ",\"duplicate_of\":" + duplicateOf
+             + ",\"text\":" + jsonString(text) + ",\"reason\":" + jsonString(displayText(decoded.reason));
     } else {
         // Numbers and the date stay bare, so that the spreadsheet reads them as numbers and a date.
         const std::string cells[] = {std::to_string(row.line), csvCell(displayText(row.given)), csvCell(verdictName(row.verdict)),
                                      score, round, date, duplicateOf, csvCell(text), csvCell(displayText(decoded.reason))};
-        appendCsvRow(m_buffer, cells);
+        appendCsvRow(out, cells);
+    }
+}
+
+void appendCellsWithoutCode(std::string& out, std::size_t line, RowWriter::Format format)
+{
+    if (format == RowWriter::Format::Json) {
+        out += "\"line\":" + std::to_string(line)
+             + ",\"code\":null,\"status\":null,\"score\":null,\"round\":null,\"date_utc\":null,"
+               "\"duplicate_of\":null,\"text\":null,\"reason\":null";
+        return;
+    }
+    out += std::to_string(line);
+    out.append(codeColumns.size() - 1, csvSeparator);
+}
+
+void RowWriter::write(const BatchRow& row)
+{
+    if (m_format == Format::Json) {
+        m_buffer += m_firstRow ? "\n{" : ",\n{";
+        appendCells(m_buffer, row, m_format);
+        m_buffer += '}';
+    } else {
+        appendCells(m_buffer, row, m_format);
+        m_buffer += '\n';
     }
     m_firstRow = false;
     flushIfFull();

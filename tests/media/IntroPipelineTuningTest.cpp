@@ -4,9 +4,14 @@
 
 #include <gst/gst.h>
 
+#include <QAudioDevice>
+#include <QCameraDevice>
+#include <QMediaDevices>
+
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace brindova::test {
 namespace {
@@ -78,6 +83,70 @@ TEST(IntroPipelineTuningTest, TheVideoQueuesHoldAFewFramesAndTheSoundSinkWritesL
     const IntroPipelineTunings after = introPipelineTunings();
     EXPECT_EQ(after.videoQueues - before.videoQueues, 2);
     EXPECT_EQ(after.soundSinks - before.soundSinks, 1);
+}
+
+struct Provider {
+    std::string name;
+    std::string kind;
+    std::string plugin;
+    guint rank;
+};
+
+std::vector<Provider> deviceProviders()
+{
+    std::vector<Provider> providers;
+    GList* factories = gst_registry_get_feature_list(gst_registry_get(), GST_TYPE_DEVICE_PROVIDER_FACTORY);
+    for (GList* each = factories; each; each = each->next) {
+        auto* feature = GST_PLUGIN_FEATURE(each->data);
+        const gchar* kind = gst_device_provider_factory_get_metadata(GST_DEVICE_PROVIDER_FACTORY(feature),
+                                                                     GST_ELEMENT_METADATA_KLASS);
+        const gchar* plugin = gst_plugin_feature_get_plugin_name(feature);
+        providers.push_back({gst_plugin_feature_get_name(feature), kind ? kind : "", plugin ? plugin : "",
+                             gst_plugin_feature_get_rank(feature)});
+    }
+    gst_plugin_feature_list_free(factories);
+    return providers;
+}
+
+bool pluginLoaded(const std::string& name)
+{
+    GstPlugin* plugin = gst_registry_find_plugin(gst_registry_get(), name.c_str());
+    const bool loaded = plugin && gst_plugin_is_loaded(plugin);
+    if (plugin)
+        gst_object_unref(plugin);
+    return loaded;
+}
+
+bool listsVideo(const Provider& provider)
+{
+    return ("/" + provider.kind + "/").find("/Video/") != std::string::npos;
+}
+
+// Qt Multimedia lists the machine's cameras, microphones and sound outputs through a GStreamer
+// device monitor, which loads the plugin of every device provider of a rank above none: cameras
+// (video4linux2, uvch264), capture cards (decklink) and Vulkan's, with their libraries. The game
+// opens none of them, so only the providers that list nothing but sound devices keep their rank,
+// and Qt's device lists load no other plugin. On a machine with only gstreamer1.0-plugins-good,
+// video4linux2's provider is still one to retire.
+TEST(IntroPipelineTuningTest, QtsDeviceListsLoadNoProviderOfVideoDevices)
+{
+    tuneIntroPipeline();
+    for (const Provider& provider : deviceProviders()) {
+        SCOPED_TRACE(provider.name + " (" + provider.kind + ", plugin " + provider.plugin + ")");
+        if (listsVideo(provider))
+            EXPECT_EQ(provider.rank, guint(GST_RANK_NONE));
+        else if (provider.kind.find("Audio") != std::string::npos && provider.kind.find("Sink") != std::string::npos)
+            EXPECT_NE(provider.rank, guint(GST_RANK_NONE)) << "the intro's sound output is found through it";
+    }
+    // What the intro's player asks for, and what Qt asks the monitor for with it.
+    EXPECT_TRUE(QMediaDevices::videoInputs().isEmpty());
+    (void)QMediaDevices::defaultAudioOutput();
+    (void)QMediaDevices::audioInputs();
+    for (const Provider& provider : deviceProviders()) {
+        SCOPED_TRACE(provider.name + " (" + provider.kind + ", plugin " + provider.plugin + ")");
+        if (listsVideo(provider))
+            EXPECT_FALSE(pluginLoaded(provider.plugin)) << "loaded by Qt's device lists";
+    }
 }
 
 } // namespace

@@ -1,14 +1,15 @@
 // The page's binding under node: the result coder on its own, its codes checked both ways against
 // the native brindova-code (signed and unsigned), a game driven through the binding with a host of
-// its own, and every fault arriving as a BrindovaError with its message (or as the host's own error).
-//   node binding.test.mjs WEB_BUILD_DIR NATIVE_BRINDOVA_CODE WORK_DIR
+// its own, and every fault arriving as a BrindovaError with its message (or as the host's own error);
+// a game from a session's seed, its log verified by the native brindova-replay.
+//   node binding.test.mjs WEB_BUILD_DIR NATIVE_BRINDOVA_CODE WORK_DIR NATIVE_BRINDOVA_REPLAY
 import { spawnSync } from 'node:child_process';
 import { mkdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import { join, resolve } from 'node:path';
 import assert from 'node:assert/strict';
 
-const [webDir, codeTool, workDir] = process.argv.slice(2);
+const [webDir, codeTool, workDir, replayTool] = process.argv.slice(2);
 const require = createRequire(import.meta.url);
 const { loadBrindova, BrindovaError } = require(resolve(webDir, 'brindova-web.js'));
 
@@ -153,6 +154,136 @@ for (let tick = 0; tick < 90; ++tick) signedGame.deliver('timer5Tick');
 const signedCall = signedHost.calls.find((call) => call.startsWith('setText '));
 assert.equal(JSON.parse(native(['decode', '--json', signedCall.slice(8)], true).stdout)[0].status, 'signed');
 signedGame.dispose();
+
+// ---- A game from a session's seed, and its log ----
+
+// A whole game on a clock of the test's own: the host's timers tick at their due times, in order,
+// and a player clicks what is shown a while after it appears.
+class TimedHost extends RecordingHost {
+  constructor() {
+    super();
+    this.time = 0;
+    this.timers = new Map();
+    this.shown = new Set(brindova.windowStartState().shown);
+    this.starts = 0;
+  }
+  now() { return this.time; }
+  secondsSinceMidnight() { return 36000.5 + this.time / 1000; }
+  setVisible(control, shown) {
+    super.setVisible(control, shown);
+    if (shown) this.shown.add(control);
+    else this.shown.delete(control);
+  }
+  setInterval(timer, ms) {
+    super.setInterval(timer, ms);
+    if (ms > 0) this.timers.set(timer, { ms, due: this.time + ms, order: ++this.starts });
+    else this.timers.delete(timer);
+  }
+  nextTimer() {
+    let next = null;
+    for (const [name, timer] of this.timers)
+      if (next === null || timer.due < next[1].due || (timer.due === next[1].due && timer.order < next[1].order)) next = [name, timer];
+    return next;
+  }
+}
+
+// A page of the test's own, which a game may be hidden on.
+const page = Object.assign(new EventTarget(), { visibilityState: 'visible' });
+function setVisibility(state) {
+  page.visibilityState = state;
+  page.dispatchEvent(new Event('visibilitychange'));
+}
+
+// `hide`: the page is hidden from that moment of the game's clock for two seconds.
+function playSeededGame(seed, hide) {
+  const host = new TimedHost();
+  globalThis.document = page;
+  const seeded = brindova.createGame(host, { seed });
+  delete globalThis.document;
+  const over = () => host.calls.some((call) => call.startsWith('setText '));
+  seeded.deliver('load');
+  host.time = 1500;
+  seeded.deliver('label4Click');
+  let clickAt = null;
+  while (!over()) {
+    const clickable = !host.shown.has('Frame3') && (host.shown.has('Command1') || host.shown.has('Frame1'));
+    if (clickable && clickAt === null) clickAt = host.time + 400;
+    const [name, timer] = host.nextTimer();
+    const changes = hide === undefined ? [] : [[hide, 'hidden'], [hide + 2000, 'visible']];
+    const change = changes.find(([time, state]) => page.visibilityState !== state && time <= Math.min(timer.due, clickAt ?? Infinity)
+      && (state === 'hidden' ? host.time < time : true));
+    if (change !== undefined) {
+      host.time = change[0];
+      setVisibility(change[1]);
+      continue;
+    }
+    if (clickAt !== null && clickAt < timer.due) {
+      host.time = clickAt;
+      clickAt = null;
+      if (host.shown.has('Command1')) seeded.deliver('command1Click');
+      else seeded.deliver('image1Click', host.calls.length % 16);
+      continue;
+    }
+    host.time = timer.due;
+    timer.due += timer.ms;
+
+    const slot = /^Timer1\((\d)\)$/.exec(name);
+    if (slot !== null) seeded.deliver('timer1Tick', Number(slot[1]));
+    else seeded.deliver('timer' + name.slice(5) + 'Tick');
+  }
+  const log = seeded.logJson();
+  seeded.dispose();
+  return { log, host };
+}
+
+const seed = '8000000000000abc';
+const played = playSeededGame(seed);
+const log = JSON.parse(played.log);
+assert.equal(log.seed, seed);
+assert.deepEqual(log.events[0], [0, 'load', 0, 0]);
+assert.deepEqual(log.events[1], [1, 'label4Click', 0, 1500]);
+assert.ok(log.timeOfDay.length > 10 && log.timeOfDay.every(([event, ms, seconds]) => ms === log.events[event][3] && seconds === 36000.5 + ms / 1000));
+assert.deepEqual(log.hidden, []);
+assert.equal(log.result.code, played.host.calls.find((call) => call.startsWith('setText ')).slice(8));
+// The same seed plays the same game; another seed another.
+// (The codes alone differ: each carries random bits of its own.)
+const withoutCode = (text) => ({ ...JSON.parse(text), result: { ...JSON.parse(text).result, code: '' } });
+assert.ok(JSON.stringify(withoutCode(playSeededGame(seed).log)) === JSON.stringify(withoutCode(played.log)), 'the same seed played another game');
+assert.notDeepEqual(playSeededGame('8000000000000abd').host.calls.filter((call) => call.startsWith('copyPicture')),
+  played.host.calls.filter((call) => call.startsWith('copyPicture')));
+
+// The native verifier replays the page's log to the same result, and refuses it for another session.
+const logFile = join(workDir, 'game-log.json');
+writeFileSync(logFile, played.log);
+const gameLength = log.events.at(-1)[3];
+function verify(sessionSeed, arrivedAfter) {
+  const run = spawnSync(replayTool, ['verify', sessionSeed, '0', String(arrivedAfter)], { input: readFileSync(logFile), encoding: 'utf8' });
+  return JSON.parse(run.stdout);
+}
+const verdict = verify(seed, gameLength + 2000);
+assert.deepEqual([verdict.verdict, verdict.reason, verdict.resultText], ['verified', null, log.result.text], verdict.detail);
+assert.equal(verify('8000000000000abd', gameLength + 2000).reason, 'other-session');
+assert.equal(verify(seed, 60000).reason, 'arrived-too-soon');
+
+// A page hidden for two seconds mid-game: the log shows the stretch, and the verdict its flag.
+const hiddenGame = JSON.parse(playSeededGame(seed, 40000).log);
+assert.deepEqual(hiddenGame.hidden, [[40000, 42000]]);
+writeFileSync(logFile, JSON.stringify(hiddenGame));
+assert.deepEqual([verify(seed, gameLength + 2000).verdict, verify(seed, gameLength + 2000).flags], ['verified', ['tab-hidden']]);
+
+// A clock that fails comes back as the host's own error, as every host method's does.
+const brokenClock = new TimedHost();
+brokenClock.now = () => { throw new Error('the page lost its clock'); };
+const brokenGame = brindova.createGame(brokenClock, { seed });
+assert.throws(() => brokenGame.deliver('load'), (error) => !(error instanceof BrindovaError) && error.message === 'the page lost its clock');
+brokenGame.dispose();
+
+// Without a seed the game plays as ever and keeps no log.
+const unseeded = brindova.createGame(new RecordingHost());
+throwsMessage(() => unseeded.logJson(), /^a game made without a seed keeps no log$/);
+unseeded.dispose();
+throwsMessage(() => brindova.createGame(new RecordingHost(), { seed: '12' }), /16 hex digits/);
+throwsMessage(() => brindova.createGame(new RecordingHost(), { seed: 12 }), /16 hex digits/);
 
 // ---- What both windows share (see issue 24) ----
 

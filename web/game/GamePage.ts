@@ -29,6 +29,8 @@ export interface GamePageOptions {
   /** A fixed scale of the window; fitted to the viewport without one. */
   scale?: number;
   observer?: GameObserver;
+  /** A study session's seed (16 hex digits): the game draws from it and keeps its log. */
+  seed?: string;
 }
 
 export class GamePage {
@@ -95,8 +97,10 @@ export class GamePage {
       setFileName: recorded('setFileName', (player: PlayerName, fileName: string) => media.setFileName(player, fileName)),
       setRepeatCount: recorded('setRepeatCount', (player: PlayerName, count: number) => media.setRepeatCount(player, count)),
       secondsSinceMidnight: () => options.secondsSinceMidnight(),
+      // The log is kept on the clock the timers run on, so that its ticks fall when they were due.
+      now: () => timerHost.now(),
     };
-    this.game = brindova.createGame(host);
+    this.game = brindova.createGame(host, options.seed === undefined ? undefined : { seed: options.seed });
   }
 
   /** The window is loaded: the intro starts, and the keys play from now on. */
@@ -105,6 +109,11 @@ export class GamePage {
     this.started = true;
     this.keyboard.start();
     this.deliver('load', 0);
+  }
+
+  /** The game's log as JSON; only a game made with a seed keeps one. */
+  logJson(): string {
+    return this.game.logJson();
   }
 
   get isHalted(): boolean {

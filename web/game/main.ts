@@ -5,6 +5,7 @@ import { GamePage } from './GamePage';
 import { createMediaHost } from './media/createMediaHost';
 import { registerOfflinePlayWhenIdle } from './offline/registerOfflinePlay';
 import { StartScreen } from './StartScreen';
+import { StudyMode } from './study/StudyMode';
 import { PageTimerHost } from './TimerBank';
 import { atNextGesture, userActivated } from './UserActivation';
 
@@ -46,6 +47,9 @@ async function main(): Promise<void> {
     say('Этот браузер не может запустить игру: ей нужен WebAssembly. Откройте страницу в современном браузере (Chrome, Firefox, Safari или Edge).');
     return;
   }
+  // At a study link the start screen is the confirmation: only the start opens a session.
+  const study = StudyMode.at(window);
+  void study?.confirmOn(startScreen.element);
   // The player's gesture unlocks the sound at once and starts the game as soon as the module is there.
   const media = createMediaHost();
   document.body.dataset.phase = 'start';
@@ -65,13 +69,26 @@ async function main(): Promise<void> {
     return;
   }
   const timerHost = new PageTimerHost();
-  const page = new GamePage({ brindova, parent: document.body, media, timerHost, secondsSinceMidnight });
+  const makePage = (seed?: string) =>
+    new GamePage({ brindova, parent: document.body, media, timerHost, secondsSinceMidnight, seed, observer: study?.observer });
   // Kept for play with no network from the next visit on, whether or not this one starts a game.
   registerOfflinePlayWhenIdle();
-  // Behind the start screen the window is inert, SKIP too: nothing reaches it before the start.
-  page.window.element.inert = true;
-  await gesture;
-  page.window.element.inert = false;
+  let page: GamePage;
+  if (study === null) {
+    // The static page's game is made while the player reads; behind the start screen its window is
+    // inert, SKIP too: nothing reaches it before the start.
+    page = makePage();
+    page.window.element.inert = true;
+    await gesture;
+    page.window.element.inert = false;
+  } else {
+    // A study's game waits for its session's seed.
+    await gesture;
+    const session = await study.openSession(say);
+    if (session === null) return;
+    page = makePage(session.seedHex);
+    study.follow(page);
+  }
   document.body.dataset.phase = 'playing';
   page.start();
 }

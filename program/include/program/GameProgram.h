@@ -1,11 +1,12 @@
 #pragma once
 
+#include "window/Form1.h"
+
 #include <functional>
 
 namespace brindova {
 
 class FigureStore;
-class Form1;
 class MediaHost;
 class RandomSource;
 class ResultCoderFactory;
@@ -20,6 +21,8 @@ struct GameParts {
     ResultCoderFactory& resultCoders;
     TimeOfDay& timeOfDay;
     RandomSource& randomSource;
+    // How the window hands each event to the game: straight, unless a study records it.
+    Form1::EventPassage passage = {};
 };
 
 // Plays the one game of a run in the window, on the running QApplication: the window is made

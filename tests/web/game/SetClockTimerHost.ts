@@ -18,3 +18,21 @@ export class SetClockTimerHost implements TimerHost {
     this.pending = undefined;
   }
 }
+
+/** The page's clock, moved on only by the test: every wake-up that falls due runs in time order. */
+export class VirtualTimerHost extends SetClockTimerHost {
+  advance(milliseconds: number): void {
+    const end = this.time + milliseconds;
+    while (this.pending !== undefined && this.pending.time <= end) {
+      const { time, wake } = this.pending;
+      this.pending = undefined;
+      this.time = Math.max(this.time, time);
+      wake();
+    }
+    this.time = end;
+  }
+
+  nextWake(): number | undefined {
+    return this.pending?.time;
+  }
+}

@@ -8,30 +8,12 @@ import type { Brindova, GameHost, LoadOptions, PlayerName, TimerName } from '../
 import { GamePage } from '../../../web/game/GamePage';
 import type { MediaHost } from '../../../web/game/MediaHost';
 import { PageTimerHost } from '../../../web/game/TimerBank';
-import { SetClockTimerHost } from './SetClockTimerHost';
+import { VirtualTimerHost } from './SetClockTimerHost';
 
 declare global {
   interface Window {
     loadBrindova?: (options?: LoadOptions) => Promise<Brindova>;
     brindovaSeam?: Seam;
-  }
-}
-
-/** The page's clock, moved on only by the test: every wake-up that falls due runs in time order. */
-class VirtualTimerHost extends SetClockTimerHost {
-  advance(milliseconds: number): void {
-    const end = this.time + milliseconds;
-    while (this.pending !== undefined && this.pending.time <= end) {
-      const { time, wake } = this.pending;
-      this.pending = undefined;
-      this.time = Math.max(this.time, time);
-      wake();
-    }
-    this.time = end;
-  }
-
-  nextWake(): number | undefined {
-    return this.pending?.time;
   }
 }
 

@@ -7,6 +7,8 @@
 #include <QWidget>
 
 #include <array>
+#include <functional>
+#include <string>
 
 class QLineEdit;
 class QPushButton;
@@ -31,9 +33,17 @@ public:
     Form1(TimerBank& timers, MediaHost& media, const FigureStore& pictures, FatalErrorReport& fatalErrors);
     ~Form1() override;
 
-    // From now on the events go to `game`, starting with the load event, delivered here once,
-    // before the window is first shown.
-    void start(GameEvents& game);
+    // How the window's one entry point hands an event to the game: a game in a study passes it
+    // through its recorder; none, straight to the game.
+    using EventPassage = std::function<void(GameEvents& game, Event event)>;
+
+    // From now on the events go to `game`, through `passage` if given, starting with the load
+    // event, delivered here once, before the window is first shown.
+    void start(GameEvents& game, EventPassage passage = {});
+
+    // The result box's code replaced by another for the same result (the study server's signed
+    // one), offered for copying as the first was.
+    void replaceResultCode(const std::string& code);
 
     // Lays the whole window out at `scale` of its own size, uniformly: every control's place and
     // size, its text and its pictures (drawn afresh for the new size, not stretched). 1 at first.
@@ -81,6 +91,7 @@ private:
     const FigureStore& m_pictures;
     FatalErrorReport& m_fatalErrors;
     GameEvents* m_game = nullptr;
+    EventPassage m_passage;
     bool m_halted = false;
     qreal m_layoutScale = 1.0;
 
