@@ -2,6 +2,7 @@
 
 #include "GameMediaPlayers.h"
 #include "MediaTrace.h"
+#include "core/MediaPlayers.h"
 #include "media/IntroVideoPlayer.h"
 #include "media/SoundLibrary.h"
 #include "media/SoundMixer.h"
@@ -90,8 +91,7 @@ void GameMediaHost::setEndOfStreamHandler(std::function<void()> handler)
 
 const std::vector<std::string>& GameMediaHost::gameSounds()
 {
-    static const std::vector<std::string> sounds{"start.mp3", "correct.mp3", "incorrect.mp3",
-                                                 "heart.mp3", "timeout.mp3"};
+    static const std::vector<std::string> sounds(brindova::gameSounds.begin(), brindova::gameSounds.end());
     return sounds;
 }
 

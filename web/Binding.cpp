@@ -21,6 +21,7 @@
 #include "resultcoder/DisplayText.h"
 #include "resultcoder/Error.h"
 #include "resultcoder/Key.h"
+#include "KeyNames.h"
 #include "RowWriter.h"
 
 #include <emscripten/bind.h>
@@ -114,12 +115,9 @@ struct DecodeOptions {
 
 DecodeOptions decodeOptions(const std::string& keyHex, bool acceptUnsigned, bool requireSigned)
 {
-    if (acceptUnsigned && requireSigned)
-        throw resultcoder::Error("acceptUnsigned and requireSigned contradict each other");
     DecodeOptions options;
     options.key = keyOf(keyHex);
-    // As brindova-code: without a key, unsigned codes count unless signed ones are required.
-    options.acceptUnsigned = acceptUnsigned || (!options.key && !requireSigned);
+    options.acceptUnsigned = resultcoder::unsignedCodesCount(options.key.has_value(), acceptUnsigned, requireSigned);
     return options;
 }
 
@@ -207,14 +205,7 @@ val newKeyHex()
 {
     return guarded([&] {
         // The native tool writes a new key to a file; the page gets the same 64 hex digits.
-        const resultcoder::Key key = resultcoder::Key::random();
-        std::string hex;
-        constexpr std::string_view digits = "0123456789abcdef";
-        for (unsigned char byte : key.bytes()) {
-            hex += digits[byte >> 4];
-            hex += digits[byte & 0x0F];
-        }
-        return val(hex);
+        return val(resultcoder::hexOf(resultcoder::Key::random()));
     });
 }
 
@@ -469,6 +460,7 @@ val windowLayout()
         object.set("bold", place.bold);
         object.set("ink", colorText(place.ink));
         object.set("fill", colorText(place.fill));
+        object.set("caption", std::string(place.caption));
         places.call<void>("push", object);
     }
     val figureBoxes = val::array();
@@ -529,6 +521,7 @@ val mediaLevels()
     levels.set("playerVolumeCentibels", layout::playerVolumeCentibels);
     levels.set("introStallLimitMs", layout::introStallLimitMilliseconds);
     levels.set("introOverrunLimitMs", layout::introOverrunLimitMilliseconds);
+    levels.set("playerGain", layout::linearGain(layout::playerVolumeCentibels));
     return levels;
 }
 
@@ -551,24 +544,6 @@ val questionTexts()
     for (const std::string& text : texts)
         array.call<void>("push", text);
     return array;
-}
-
-layout::Key keyNamed(const std::string& name)
-{
-    static constexpr std::array<std::pair<std::string_view, layout::Key>, 8> keys{{
-        {"left", layout::Key::left},
-        {"right", layout::Key::right},
-        {"up", layout::Key::up},
-        {"down", layout::Key::down},
-        {"space", layout::Key::space},
-        {"enter", layout::Key::enter},
-        {"escape", layout::Key::escape},
-        {"tab", layout::Key::tab},
-    }};
-    for (const auto& [keyName, key] : keys)
-        if (keyName == name)
-            return key;
-    return layout::Key::other;
 }
 
 // The keys' rules: what a key does now, by what a click at each control's middle would reach.

@@ -174,13 +174,30 @@
     // The tables both windows read; they never change, so they are made once.
     let layoutTable = null;
     let texts = null;
+    let words = null;
+    let levels = null;
+
+    function eventOf(event, what) {
+      if (event === null) throw new BrindovaError(what);
+      return event;
+    }
+
     return {
+      vocabulary: () => words || (words = module.vocabulary()),
+      clickEvent: (control, index) => module.clickEvent(text(control, 'the control'), index === undefined ? 0 : index),
+      tickEvent: (timer) => eventOf(module.tickEvent(text(timer, 'the timer')), 'there is no timer ' + timer),
+      eventText: (event, index) => module.eventText(text(event, 'the event'), index === undefined ? 0 : index),
+      keyAction: (key, modified, repeated, focused, reachable) =>
+        module.keyAction(text(key, 'the key'), !!modified, !!repeated, focused, (control, index) => !!reachable(control, index)),
+      focusChange: (control, shown) => module.focusChange(text(control, 'the control'), !!shown),
+      faultForPlayer: (message) => module.faultForPlayer(String(message)),
+      newIntroWatchdog: () => new module.IntroWatchdog(),
       coder,
       createGame,
       windowStartState: () => module.windowStartState(),
       windowLayout: () => layoutTable || (layoutTable = module.windowLayout()),
       playerTexts: () => texts || (texts = module.playerTexts()),
-      mediaLevels: () => module.mediaLevels(),
+      mediaLevels: () => levels || (levels = Object.freeze(module.mediaLevels())),
       questionTexts: () => module.questionTexts(),
       keyResponse: (key, modified, repeated, reachable) =>
         module.keyResponse(key, !!modified, !!repeated, !!reachable.skip, !!reachable.question, !!reachable.focusedImage),

@@ -41,6 +41,68 @@ export interface Brindova {
   keyResponse(key: KeyName, modified: boolean, repeated: boolean, reachable: Reachable): KeyResponse;
   /** The answer image the focus frame moves to from `focused` (0..15) on an arrow key. */
   movedFocus(focused: number, key: KeyName): number;
+  /** The names the game goes by, and what the page may not hold a copy of. */
+  vocabulary(): Vocabulary;
+  /** The event a click on `control` (element `index` of Image1) makes, by the core's table; null for none. */
+  clickEvent(control: string, index?: number): GameEvent | null;
+  /** The event a tick of `timer` makes, by the core's tickOf; a BrindovaError for no timer. */
+  tickEvent(timer: TimerName): GameEvent;
+  /** What happened, as the headless game's trace shows it: "click Image1(5)", "tick Timer1(0)"; '' for no event. */
+  eventText(event: EventName, index?: number): string;
+  /**
+   * What a key does now, with answer image `focused` in the frame: `reachable` tells whether a
+   * click at the middle of a control (element `index` of Image1) would land on it.
+   */
+  keyAction(key: KeyName, modified: boolean, repeated: boolean, focused: number,
+    reachable: (control: ControlName | 'Image1', index: number) => boolean): KeyAction;
+  /** Where the keyboard focus goes as `control` is shown or hidden. */
+  focusChange(control: ControlName, shown: boolean): FocusChange;
+  /** The player's text for an error of the page's own side, as the desktop words an unforeseen one. */
+  faultForPlayer(message: string): string;
+  /** A watchdog with the desktop's rules and limits for the intro. */
+  newIntroWatchdog(): IntroWatchdog;
+}
+
+export interface Vocabulary {
+  /** The events, by the names of their handlers, in the core's order. */
+  events: EventName[];
+  controls: ControlName[];
+  labels: LabelName[];
+  timers: TimerName[];
+  players: PlayerName[];
+  /** The controls a player clicks; `elements` > 0 for an array (Image1(0..15)). */
+  clickable: { control: string; elements: number }[];
+  /** The longest interval a timer takes, in ms. */
+  maxTimerInterval: number;
+  /** The frames of a figure's picture array: frame 0 all black .. the last at full brightness. */
+  figureFrames: number;
+  /** The files the sound players play, in the order a game first needs them. */
+  sounds: string[];
+  /** The answer image the focus frame rings each time the answer grid is shown. */
+  firstFocused: number;
+}
+
+/** An event by the name of its handler, and its index (the slot of Timer1, the answer image), else 0. */
+export interface GameEvent { event: EventName; index: number }
+
+export type KeyAction =
+  | { action: 'pass' }
+  | { action: 'take' }
+  | { action: 'click'; control: string; index: number }
+  | { action: 'moveFocus'; focused: number };
+
+export type FocusChange = 'none' | 'leave' | 'keepInsidePanel' | 'offerResultCode' | 'firstImage' | 'takeIfReachable';
+
+/** The intro's watchdog on the page's clock (ms since any fixed moment). */
+export interface IntroWatchdog {
+  start(now: number): void;
+  progressed(now: number): void;
+  /** The length the player reports (0 or NaN while unknown); `plays` in all, 0 for without end. */
+  setLength(lengthMs: number, plays: number): void;
+  /** The length the file's header states, 0 for none; the shorter of the two counts. */
+  setStatedLength(lengthMs: number): void;
+  /** Why the video is to be ended at `now`, or null while it is fine. */
+  fault(now: number): string | null;
 }
 
 export interface MediaLevels {
@@ -50,6 +112,8 @@ export interface MediaLevels {
   introStallLimitMs: number;
   /** An intro still playing this long past its own length ends. */
   introOverrunLimitMs: number;
+  /** The linear factor every sample is multiplied by, the level's. */
+  playerGain: number;
 }
 
 export interface Rect { x: number; y: number; width: number; height: number }
@@ -67,6 +131,8 @@ export interface Place {
   ink: string | null;
   /** '#rrggbb': the background, or a shape's inside; null for none. */
   fill: string | null;
+  /** A fixed caption ("Вопрос", "SKIP"); '' for none. */
+  caption: string;
 }
 
 export interface WindowLayout {

@@ -19,6 +19,11 @@ const types = {
 };
 const compressible = new Set(['.html', '.css', '.js', '.mjs', '.wasm', '.json', '.webmanifest', '.ttf', '.svg', '.txt']);
 
+/** The type a file is served as, by its name: the one table of types of every local server. */
+export function contentType(file) {
+  return types[extname(file)] ?? 'application/octet-stream';
+}
+
 /**
  * The one byte range a `Range` header asks of a file of `size` bytes: { start, end } (end
  * included); 'unsatisfiable' where none of it lies in the file; null for the whole file (no
@@ -70,7 +75,40 @@ export function requestedPath(target) {
   return { url: url.pathname, file };
 }
 
-export async function serveFolder(dir, port = 0, host = '127.0.0.1') {
+/**
+ * Answers a GET or HEAD of `body` as a file of `type`: the one byte range asked for (206), 416 for
+ * one past its end, else the whole (200, gzipped by `gzip` where the browser takes it). Returns
+ * the status and the bytes sent.
+ */
+export async function sendBytes(request, response, body, type, { gzip = null, headers: more = {} } = {}) {
+  const headers = { 'content-type': type, 'cache-control': 'no-cache', 'accept-ranges': 'bytes', vary: 'accept-encoding', ...more };
+  // A range is of the file's own bytes, never of a gzipped copy.
+  const range = byteRange(request.headers.range, body.length);
+  if (range === 'unsatisfiable') {
+    response.writeHead(416, { ...headers, 'content-range': `bytes */${body.length}` }).end();
+    return { status: 416, bytes: 0 };
+  }
+  let status = 200;
+  if (range !== null) {
+    status = 206;
+    headers['content-range'] = `bytes ${range.start}-${range.end}/${body.length}`;
+    body = body.subarray(range.start, range.end + 1);
+  } else if (gzip !== null && /\bgzip\b/.test(request.headers['accept-encoding'] ?? '')) {
+    body = await gzip(body);
+    headers['content-encoding'] = 'gzip';
+  }
+  headers['content-length'] = body.length;
+  response.writeHead(status, headers);
+  response.end(request.method === 'HEAD' ? undefined : body);
+  return { status, bytes: body.length };
+}
+
+/**
+ * Serves `dir` on `host`:`port` (0: one the system picks). `intercept({ request, response, path,
+ * entry })`, where given, may answer a request itself (a test's damaged forms of the files) and
+ * returns true when it has.
+ */
+export async function serveFolder(dir, port = 0, host = '127.0.0.1', { intercept } = {}) {
   const root = resolve(dir);
   const requests = [];
   // Each file is compressed once, as a web server keeps its files compressed, and afresh when it
@@ -111,6 +149,7 @@ export async function serveFolder(dir, port = 0, host = '127.0.0.1') {
         answer(403);
         return;
       }
+      if (intercept !== undefined && (await intercept({ request, response, path: path.url, entry }))) return;
       await sendFile(request, response, file, entry);
     } catch (error) {
       // Whatever went wrong with one request, the server goes on serving the next.
@@ -129,29 +168,8 @@ export async function serveFolder(dir, port = 0, host = '127.0.0.1') {
       response.writeHead(404).end();
       return;
     }
-    const extension = extname(file);
-    const headers = { 'content-type': types[extension] ?? 'application/octet-stream', 'cache-control': 'no-cache', 'accept-ranges': 'bytes', vary: 'accept-encoding' };
-    // A range is of the file's own bytes, never of a gzipped copy.
-    const range = byteRange(request.headers.range, body.length);
-    if (range === 'unsatisfiable') {
-      entry.status = 416;
-      response.writeHead(416, { ...headers, 'content-range': `bytes */${body.length}` }).end();
-      return;
-    }
-    let status = 200;
-    if (range !== null) {
-      status = 206;
-      headers['content-range'] = `bytes ${range.start}-${range.end}/${body.length}`;
-      body = body.subarray(range.start, range.end + 1);
-    } else if (compressible.has(extension) && /\bgzip\b/.test(request.headers['accept-encoding'] ?? '')) {
-      body = await gzippedCopy(file, body);
-      headers['content-encoding'] = 'gzip';
-    }
-    entry.status = status;
-    entry.bytes = body.length;
-    headers['content-length'] = body.length;
-    response.writeHead(status, headers);
-    response.end(request.method === 'HEAD' ? undefined : body);
+    const gzip = compressible.has(extname(file)) ? (whole) => gzippedCopy(file, whole) : null;
+    Object.assign(entry, await sendBytes(request, response, body, contentType(file), { gzip }));
   }
 
   // What Node answers by itself (a request it cannot parse, an Expect it does not know, CONNECT)

@@ -4,6 +4,7 @@
 #include "core/GameEvents.h"
 #include "core/WindowStartState.h"
 #include "ClickReach.h"
+#include "layout/PlayerTexts.h"
 #include "window/FatalError.h"
 #include "FocusFrame.h"
 #include "window/ImageWidget.h"
@@ -48,6 +49,13 @@ QColor fillOf(std::string_view name)
 QString fromUtf8(const std::string& text)
 {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// The fixed caption of a control, as the layout's table gives it.
+QString fixedCaption(std::string_view name)
+{
+    const std::string_view caption = WindowLayout::place(name).caption;
+    return QString::fromUtf8(caption.data(), static_cast<qsizetype>(caption.size()));
 }
 
 QString startCaption(Label label)
@@ -182,7 +190,7 @@ void Form1::buildRoundControls()
         m_figure[static_cast<std::size_t>(slot)] = box;
     }
 
-    m_command1 = new QPushButton(QStringLiteral("Вопрос"), this);
+    m_command1 = new QPushButton(fixedCaption("Command1"), this);
     m_command1->setObjectName(QStringLiteral("Command1"));
     m_command1->setGeometry(placeOf("Command1"));
     m_command1->setFont(fontOf("Command1"));
@@ -223,7 +231,7 @@ void Form1::buildIntroPanel()
     textColors.setColor(QPalette::Text, inkOf("Text1"));
     m_text1->setPalette(textColors);
 
-    m_label4 = new LabelWidget(QStringLiteral("SKIP"), fontOf("Label4"), inkOf("Label4"), placeOf("Label4"), m_frame3);
+    m_label4 = new LabelWidget(fixedCaption("Label4"), fontOf("Label4"), inkOf("Label4"), placeOf("Label4"), m_frame3);
     m_label4->setObjectName(QStringLiteral("Label4"));
 
     m_mediaPlayer1 = m_media.createVideoSurface(this);
@@ -270,7 +278,7 @@ void Form1::deliver(Event event)
         m_fatalErrors.report(describedForPlayer(error));
     } catch (...) {
         halt();
-        m_fatalErrors.report("непредвиденная ошибка");
+        m_fatalErrors.report(std::string(layout::unknownFault));
     }
 }
 

@@ -119,21 +119,25 @@ void KeyboardPlay::followVisibility(QObject* watched, QEvent::Type type)
     }
     auto* control = static_cast<QWidget*>(watched);
     QWidget* focus = window->focusWidget();
-    if (control == m_controls.frame3) {
-        // The panel covers the game: the focus may stay only on what lies in the panel.
-        if (type == QEvent::Show && focus && !control->isAncestorOf(focus))
+    // By the rule both windows share (layout/KeyRules.h), by the control's name.
+    switch (layout::focusChange(control->objectName().toStdString(), type == QEvent::Show)) {
+    case layout::FocusChange::none: return;
+    case layout::FocusChange::keepInsidePanel:
+        if (focus && !control->isAncestorOf(focus))
             focus->clearFocus();
         return;
-    }
-    if (type == QEvent::Hide) {
+    case layout::FocusChange::leave:
         if (focus && (focus == control || control->isAncestorOf(focus)))
             focus->clearFocus();
         return;
+    case layout::FocusChange::firstImage: focusImage(layout::firstFocused); return;
+    // Form1 selects the whole code as it shows the result box.
+    case layout::FocusChange::offerResultCode:
+    case layout::FocusChange::takeIfReachable:
+        if (reachable(*control))
+            control->setFocus(Qt::OtherFocusReason);
+        return;
     }
-    if (control == m_controls.frame1)
-        focusImage(layout::firstFocused);
-    else if (reachable(*control))
-        control->setFocus(Qt::OtherFocusReason);
 }
 
 bool KeyboardPlay::reachable(const QWidget& control) const

@@ -10,7 +10,7 @@ import { readFileSync, writeFileSync } from 'node:fs';
 import { gzipSync } from 'node:zlib';
 import { join } from 'node:path';
 import { launch, makePageFolder, openTestPage, serve } from '../../tests/web/media/harness.mjs';
-import { mediaSources } from '../../web/game/media/place-media.mjs';
+import { gameSounds, mediaSources } from '../../web/build/place-media.mjs';
 
 const args = process.argv.slice(2);
 const playsAt = args.indexOf('--plays');
@@ -30,7 +30,7 @@ console.log(`== What a first visit downloads for the media (load average ${readF
 let rawTotal = 0;
 let gzipTotal = 0;
 const root = new URL('../..', import.meta.url).pathname;
-for (const [served, source] of Object.entries(mediaSources)) {
+for (const [served, source] of Object.entries(mediaSources(await gameSounds(process.env.BRINDOVA_WEB_MODULE_DIR || join(root, 'build-web/web'))))) {
   const bytes = readFileSync(join(root, source));
   const gz = gzipSync(bytes, { level: 9 }).length;
   rawTotal += bytes.length;

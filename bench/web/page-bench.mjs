@@ -20,7 +20,7 @@ import { copyFileSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFile
 import { execFileSync } from 'node:child_process';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { launch } from '../../web/tests/browser.mjs';
+import { launch } from '../../tests/web/browser.mjs';
 import { serveApart } from './serve-apart.mjs';
 
 const args = process.argv.slice(2);

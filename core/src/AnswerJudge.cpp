@@ -55,7 +55,7 @@ bool AnswerJudge::satisfiesStep(int index) const
 void AnswerJudge::loseRound()
 {
     m_context.window.setVisible(Control::Frame1, false);
-    m_context.players.openAndPlay(Player::mp, "incorrect.mp3");
+    m_context.players.openAndPlay(Player::mp, std::string(incorrectSound));
     m_context.window.setCaption(Label::Label1, "");
     m_context.state.answerStep = 0;
     m_context.window.setInterval(Timer::Timer3, pauseAfterLoss);
@@ -65,7 +65,7 @@ void AnswerJudge::winRound()
 {
     addToCaptionNumber(m_context.window, Label::trueans, 1);
     m_context.window.setVisible(Control::Frame1, false);
-    m_context.players.openAndPlay(Player::mp, "correct.mp3");
+    m_context.players.openAndPlay(Player::mp, std::string(correctSound));
     m_context.window.setCaption(Label::Label1, "");
     m_context.window.setInterval(Timer::Timer3, pauseAfterWin);
 }

@@ -22,7 +22,7 @@ std::optional<int> timer1Slot(Timer timer)
 
 std::string_view nameOf(Control control)
 {
-    static constexpr std::array<std::string_view, 12> names{
+    static constexpr std::array<std::string_view, controlCount> names{
         "Frame1", "Frame3", "Command1", "Label1", "Label2", "Label3",
         "Label4", "trueans", "Shape1", "Shape2", "Text1", "MediaPlayer1",
     };
@@ -31,7 +31,7 @@ std::string_view nameOf(Control control)
 
 std::string_view nameOf(Label label)
 {
-    static constexpr std::array<std::string_view, 4> names{"Label1", "Label2", "Label3", "trueans"};
+    static constexpr std::array<std::string_view, labelCount> names{"Label1", "Label2", "Label3", "trueans"};
     return names.at(static_cast<std::size_t>(label));
 }
 
@@ -46,7 +46,7 @@ std::string_view nameOf(Timer timer)
 
 std::string_view nameOf(Player player)
 {
-    static constexpr std::array<std::string_view, 3> names{"MediaPlayer1", "mp", "mp2"};
+    static constexpr std::array<std::string_view, playerCount> names{"MediaPlayer1", "mp", "mp2"};
     return names.at(static_cast<std::size_t>(player));
 }
 

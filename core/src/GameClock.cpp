@@ -44,7 +44,7 @@ void GameClock::startGame()
     m_rounds.question();
     window.setInterval(Timer::Timer4, 0);
     // The heartbeat is opened first, then told to repeat without end.
-    m_context.players.openAndPlay(Player::mp2, "heart.mp3");
+    m_context.players.openAndPlay(Player::mp2, std::string(heartSound));
     m_context.players.setRepeatCount(Player::mp2, 0);
     window.setInterval(Timer::Timer5, secondInterval);
     for (Control control : {Control::Shape1, Control::Shape2, Control::trueans, Control::Label2})
@@ -55,7 +55,7 @@ void GameClock::startGame()
 void GameClock::endGame()
 {
     WindowOperations& window = m_context.window;
-    m_context.players.openAndPlay(Player::mp, "timeout.mp3");
+    m_context.players.openAndPlay(Player::mp, std::string(timeoutSound));
     m_context.players.stop(Player::mp2);
     window.setInterval(Timer::Timer5, 0);
 

@@ -13,7 +13,7 @@ IntroSequence::IntroSequence(GameContext context) : m_context(context) {}
 void IntroSequence::load()
 {
     m_context.random.reseedRandom();
-    m_context.players.openAndPlay(Player::MediaPlayer1, "intro.avi");
+    m_context.players.openAndPlay(Player::MediaPlayer1, std::string(introVideo));
 }
 
 void IntroSequence::endIntro()
@@ -24,7 +24,7 @@ void IntroSequence::endIntro()
     m_context.window.setVisible(Control::Frame3, false);
     m_context.players.stop(Player::MediaPlayer1);
     m_context.players.setFileName(Player::MediaPlayer1, "");
-    m_context.players.openAndPlay(Player::mp, "start.mp3");
+    m_context.players.openAndPlay(Player::mp, std::string(startSound));
     m_context.window.setInterval(Timer::Timer4, countdownInterval);
 }
 

@@ -144,7 +144,7 @@ int decodeCommand(const std::vector<std::string_view>& words)
         return fail(wrongUsage, fault.what());
     }
     // With a key the collector trusts signed codes only, unless told otherwise.
-    const bool acceptUnsigned = request.acceptUnsigned || (!key && !request.requireSigned);
+    const bool acceptUnsigned = unsignedCodesCount(key.has_value(), request.acceptUnsigned, request.requireSigned);
 
     // Every file is opened before the first row, so that a wrong name leaves no half table.
     std::vector<FileDescriptor> files;

@@ -4,6 +4,7 @@
 #include "CodeLayout.h"
 #include "SymbolDecoding.h"
 #include "TypedCode.h"
+#include "resultcoder/Error.h"
 
 #include <algorithm>
 #include <iterator>
@@ -88,6 +89,13 @@ const char* verdictName(Verdict verdict)
     case Verdict::Unverifiable: return "unverifiable";
     }
     return "damaged";
+}
+
+bool unsignedCodesCount(bool haveKey, bool acceptUnsigned, bool requireSigned)
+{
+    if (acceptUnsigned && requireSigned)
+        throw Error("accepting codes without a signature and requiring signed ones contradict each other");
+    return acceptUnsigned || (!haveKey && !requireSigned);
 }
 
 BatchDecoder::BatchDecoder(std::optional<Key> key, bool acceptUnsigned, RowSink sink)

@@ -23,7 +23,35 @@ std::optional<unsigned char> hexValue(char digit)
     return std::nullopt;
 }
 
+std::string_view trimmed(std::string_view text)
+{
+    constexpr std::string_view blanks = " \t\r\n";
+    const auto first = text.find_first_not_of(blanks);
+    if (first == std::string_view::npos)
+        return {};
+    return text.substr(first, text.find_last_not_of(blanks) - first + 1);
+}
+
 } // namespace
+
+Key keyFromFileText(std::string_view text)
+{
+    if (text.size() > largestKeyFile)
+        throw KeyError("the key file is far longer than a key");
+    return Key::fromHex(trimmed(text));
+}
+
+std::string hexOf(const Key& key)
+{
+    constexpr std::string_view digits = "0123456789abcdef";
+    std::string hex;
+    hex.reserve(hexDigits);
+    for (const unsigned char byte : key.bytes()) {
+        hex += digits[byte >> 4];
+        hex += digits[byte & 0x0F];
+    }
+    return hex;
+}
 
 Key::Key(std::span<const unsigned char, size> bytes)
 {

@@ -20,8 +20,6 @@ namespace brindova::resultcoder {
 namespace {
 
 constexpr std::size_t hexDigits = 2 * Key::size;
-// Far more than any key file with blanks around its digits; a longer file is not a key file.
-constexpr std::size_t largestKeyFile = 4096;
 
 // Holds secret bytes and wipes them when it goes.
 class WipedBuffer {
@@ -36,15 +34,6 @@ public:
 private:
     std::string m_bytes;
 };
-
-std::string_view trimmed(std::string_view text)
-{
-    constexpr std::string_view blanks = " \t\r\n";
-    const auto first = text.find_first_not_of(blanks);
-    if (first == std::string_view::npos)
-        return {};
-    return text.substr(first, text.find_last_not_of(blanks) - first + 1);
-}
 
 std::string readFailure(const std::string& path, int error)
 {
@@ -105,7 +94,7 @@ Key readKeyFile(const std::string& path)
     if (length > largestKeyFile)
         throw KeyError("the key file " + path + " is far longer than a key");
     try {
-        return Key::fromHex(trimmed(std::string_view(buffer.data(), length)));
+        return keyFromFileText(std::string_view(buffer.data(), length));
     } catch (const KeyError& fault) {
         throw KeyError("the key file " + path + " holds no usable key: " + fault.what());
     }

@@ -1,5 +1,7 @@
 #include "Samples.h"
 #include "resultcoder/Batch.h"
+#include "resultcoder/Error.h"
+#include "resultcoder/Key.h"
 
 #include <gtest/gtest.h>
 
@@ -206,6 +208,47 @@ TEST_F(BatchDecodingTest, CommandLineWordsAreCodesOrGroupsOfOneAndEveryOtherWord
         {7, m_rows.size() == 5 ? m_rows[4].given : "", "unsigned", std::nullopt},
     };
     EXPECT_EQ(m_rows, expected);
+}
+
+} // namespace
+} // namespace brindova::resultcoder
+
+namespace brindova::resultcoder {
+namespace {
+
+// The rules every decoder of collections follows (brindova-code, the page's binding, the
+// collector's page): when codes without a signature count, and what a key file's text may hold.
+TEST(CollectionRulesTest, UnsignedCodesCountWhenAskedOrWithNoKeyUnlessSignedOnesAreRequired)
+{
+    struct Case {
+        bool haveKey, acceptUnsigned, requireSigned, count;
+    };
+    for (const Case& rule : {Case{false, false, false, true}, Case{false, true, false, true}, Case{false, false, true, false},
+                             Case{true, false, false, false}, Case{true, true, false, true}, Case{true, false, true, false}})
+        EXPECT_EQ(unsignedCodesCount(rule.haveKey, rule.acceptUnsigned, rule.requireSigned), rule.count)
+            << rule.haveKey << rule.acceptUnsigned << rule.requireSigned;
+    for (const bool haveKey : {false, true})
+        EXPECT_THROW(unsignedCodesCount(haveKey, true, true), Error);
+}
+
+TEST(CollectionRulesTest, AKeyFileHoldsSixtyFourHexDigitsWithBlanksAroundThem)
+{
+    const std::string hex = hexOf(keyFilledWith(0xA5));
+    std::string expected = "5a";
+    for (std::size_t i = 1; i < Key::size; ++i)
+        expected += "a5";
+    EXPECT_EQ(hex, expected);
+    for (const std::string& text : {hex, hex + "\n", "  \t" + hex + "\r\n\n"})
+        EXPECT_EQ(hexOf(keyFromFileText(text)), hex) << "[" << text << "]";
+    for (const std::string& text : {std::string(), std::string(" \n"), hex.substr(1), hex + "0", "x" + hex.substr(1),
+                                    hex + std::string(largestKeyFile, ' ')}) {
+        try {
+            keyFromFileText(text);
+            ADD_FAILURE() << "taken: [" << text.substr(0, 80) << "]";
+        } catch (const KeyError& fault) {
+            EXPECT_EQ(std::string(fault.what()).find(hex.substr(1, 20)), std::string::npos) << "the fault quotes the key";
+        }
+    }
 }
 
 } // namespace

@@ -68,6 +68,13 @@ TEST(PlatformSeamTest, HmacSha256MatchesTheTestCasesOfRfc4231)
         const platform::Sha256Digest digest = platform::hmacSha256(test.key, test.data);
         EXPECT_EQ(hexOf(digest, test.expected.size() / 2), test.expected) << "RFC 4231 test case " << test.name;
     }
+    // One key after another of the same length, and the same key again after it: a platform that
+    // keeps the hash keyed for the next message must tell the keys apart by every byte.
+    for (const std::size_t index : {0U, 4U, 0U, 2U, 4U, 5U, 6U, 5U}) {
+        const Rfc4231Case& test = cases.at(index);
+        EXPECT_EQ(hexOf(platform::hmacSha256(test.key, test.data), test.expected.size() / 2), test.expected)
+            << "RFC 4231 test case " << test.name << " in turn";
+    }
     // An empty key and an empty message are hashed too, not refused.
     EXPECT_EQ(hexOf(platform::hmacSha256({}, {}), 32),
               "b613679a0814d9ec772f95d778c35fc5ff1697c493715653c6c712144292c5ad");

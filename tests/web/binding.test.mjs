@@ -297,7 +297,7 @@ const table = brindova.windowLayout();
 assert.deepEqual(table.clientArea, { width: 741, height: 597 });
 assert.deepEqual(table.places.find((place) => place.name === 'Frame3'),
   { name: 'Frame3', container: 'Form1', geometry: { x: -21, y: 0, width: 764, height: 617 }, kind: 'panel', typeface: 'none',
-    fontPixels: 0, bold: false, ink: null, fill: '#000000' });
+    fontPixels: 0, bold: false, ink: null, fill: '#000000', caption: '' });
 assert.deepEqual(table.places.find((place) => place.name === 'Shape1').ink, '#00ffff');
 assert.deepEqual(table.figureBoxes[5], { x: 609, y: 105, width: 120, height: 120 });
 assert.deepEqual(table.answerImages[6], { x: 35 + 63, y: 28 + 98, width: 36, height: 36 });

@@ -21,21 +21,12 @@ namespace brindova::resultcoder {
 
 namespace {
 
-// As a key file is read: 64 hex digits, with blanks and line ends around them.
-constexpr std::size_t largestKeyFile = 4096;
-
-std::optional<Key> keyFromFileText(const std::string& text)
+// The key of the collector's key file, read as brindova-code reads one; no text, no key.
+std::optional<Key> keyOfFile(const std::string& text)
 {
     if (text.empty())
         return std::nullopt;
-    if (text.size() > largestKeyFile)
-        throw KeyError("the key file is larger than a key file can be");
-    constexpr std::string_view blanks = " \t\r\n";
-    const std::string_view view(text);
-    const auto first = view.find_first_not_of(blanks);
-    if (first == std::string_view::npos)
-        throw KeyError("the key file is empty");
-    return Key::fromHex(view.substr(first, view.find_last_not_of(blanks) - first + 1));
+    return keyFromFileText(text);
 }
 
 // A FILE that gathers what is written to it in memory.
@@ -76,7 +67,7 @@ public:
     // keyFileText: what the collector's key file holds, or empty for no key. With a key only signed
     // codes count unless acceptUnsigned; without one every intact code does.
     CollectorSession(const std::string& keyFileText, bool acceptUnsigned)
-        : m_batch(keyFromFileText(keyFileText), acceptUnsigned || keyFileText.empty(),
+        : m_batch(keyOfFile(keyFileText), unsignedCodesCount(!keyFileText.empty(), acceptUnsigned, false),
                   [this](const BatchRow& row) { addRow(row); })
     {
     }

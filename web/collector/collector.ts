@@ -1,10 +1,17 @@
 // The collector's page: codes pasted or dropped in, decoded in a worker by the same batch decoder
 // as brindova-code, and shown as its table; the key file is read here and kept in memory only,
 // unless the collector asks to remember it in this browser.
+import { formatSize } from './formatSize';
 import { verdicts, type FromWorker, type Row, type Source, type ToWorker, type Verdict } from './protocol';
 // The worker's script, bundled whole into this page, so that starting it asks the network for nothing.
-// @ts-expect-error: a text bundled in by the build
 import workerSource from 'collector-worker-source';
+
+declare global {
+  interface Window {
+    /** What the browser tests read of the page. */
+    brindovaCollector?: unknown;
+  }
+}
 
 const keyStorageName = 'brindova-collector-key';
 const largestKeyFile = 4096;
@@ -95,7 +102,7 @@ const state = {
 
 // ---- the worker
 
-const worker = new Worker(URL.createObjectURL(new Blob([workerSource as string], { type: 'text/javascript' })));
+const worker = new Worker(URL.createObjectURL(new Blob([workerSource], { type: 'text/javascript' })));
 const exportWaiters = new Map<number, (bytes: Uint8Array<ArrayBuffer>) => void>();
 const keyWaiters = new Map<number, (fault: string) => void>();
 const send = (message: ToWorker) => worker.postMessage(message);
@@ -155,12 +162,6 @@ worker.onmessage = (event: MessageEvent<FromWorker>) => {
 };
 
 // ---- helpers
-
-function formatSize(bytes: number): string {
-  if (bytes >= 1024 * 1024) return `${(bytes / 1024 / 1024).toFixed(1)} МБ`;
-  if (bytes >= 1024) return `${(bytes / 1024).toFixed(0)} КБ`;
-  return `${bytes} Б`;
-}
 
 function plural(count: number, one: string, few: string, many: string): string {
   const tens = count % 100;
@@ -268,6 +269,13 @@ ui.keyFile.onchange = async () => {
     return;
   }
   const text = await file.text();
+  // Chosen before the decoder is ready, the key waits for it; after it failed, it cannot be checked.
+  await started;
+  if (!workerReady) {
+    state.key = null;
+    showKey(`«${file.name}» не проверен: расшифровщик не запустился. Обновите страницу.`);
+    return;
+  }
   const fault = await checkKey(text);
   if (fault) {
     state.key = null;
@@ -310,6 +318,19 @@ ui.forgetKey.onclick = () => {
   showKey();
 };
 
+/** The key remembered under keyStorageName, or null for a value that is none (damaged, or left by something else). */
+function storedKeyOf(stored: string): { name: string; text: string } | null {
+  let value: unknown;
+  try {
+    value = JSON.parse(stored);
+  } catch {
+    return null;
+  }
+  if (typeof value !== 'object' || value === null) return null;
+  const { name, text } = value as Record<string, unknown>;
+  return typeof name === 'string' && typeof text === 'string' ? { name, text } : null;
+}
+
 async function restoreKey() {
   let stored: string | null = null;
   try {
@@ -318,12 +339,15 @@ async function restoreKey() {
     return;
   }
   if (!stored) return;
-  const { name, text } = JSON.parse(stored) as { name: string; text: string };
-  if (await checkKey(text)) {
+  const key = storedKeyOf(stored);
+  // A remembered value that is no key is forgotten, and the collector told, rather than left to
+  // stop the page from starting.
+  if (key === null || (await checkKey(key.text))) {
     forgetStoredKey();
+    notice(`Ключ, сохранённый в этом браузере, повреждён и забыт. Выберите файл ключа снова.`);
     return;
   }
-  state.key = { name, text, remembered: true };
+  state.key = { ...key, remembered: true };
   showKey();
 }
 
@@ -556,7 +580,7 @@ started.then(restoreKey).then(() => {
 });
 
 // What the browser tests read: the page's state, and the tables as the downloads hold them.
-(window as unknown as { brindovaCollector: unknown }).brindovaCollector = {
+window.brindovaCollector = {
   state: () => ({
     phase: state.phase,
     rows: state.rows.length,

@@ -1,6 +1,7 @@
 // The collector's decoding worker: reads the files piece by piece, hands each piece to the batch
 // decoder (the C++ one brindova-code uses, in WebAssembly), and sends the rows back as they come.
 // The page stays free meanwhile; a cancel is seen between two pieces.
+import { formatSize } from './formatSize';
 import type { FromWorker, Source, ToWorker } from './protocol';
 import { loadCollectorModule, type CollectorModule, type CollectorSession } from './module';
 
@@ -10,15 +11,12 @@ const pieceBytes = 256 * 1024;
 // A file with a zero byte in its first piece is no text: a program, a picture, an archive.
 const sniffBytes = 64 * 1024;
 
-const post = (message: FromWorker) => (self as unknown as Worker).postMessage(message);
+const post = (message: FromWorker) => postMessage(message);
 
+const loaded = loadCollectorModule();
 let module: CollectorModule | undefined;
 let session: CollectorSession | undefined;
 let running: { id: number; cancelled: boolean } | undefined;
-
-function formatSize(bytes: number): string {
-  return bytes >= 1024 * 1024 ? `${(bytes / 1024 / 1024).toFixed(1)} МБ` : `${Math.ceil(bytes / 1024)} КБ`;
-}
 
 const nextTurn = () => new Promise<void>((resolve) => setTimeout(resolve, 0));
 
@@ -101,18 +99,22 @@ self.onmessage = (event: MessageEvent<ToWorker>) => {
     case 'cancel':
       if (running && running.id === message.id) running.cancelled = true;
       break;
-    case 'checkKey':
-      post({ type: 'keyChecked', id: message.id, fault: module!.keyFileFault(message.keyFileText) });
+    case 'checkKey': {
+      // Asked before the module is ready, the answer waits for it; after it failed, it says so.
+      const { id, keyFileText } = message;
+      loaded.then((ready) => post({ type: 'keyChecked', id, fault: ready.keyFileFault(keyFileText) }),
+        (fault) => post({ type: 'keyChecked', id, fault: `the decoder did not start (${String(fault)})` }));
       break;
+    }
     case 'export':
       post({ type: 'exported', id: message.id, format: message.format, bytes: !session ? new Uint8Array() : message.format === 'csv' ? session.csv() : session.json() });
       break;
   }
 };
 
-loadCollectorModule().then(
-  (loaded) => {
-    module = loaded;
+loaded.then(
+  (ready) => {
+    module = ready;
     post({ type: 'ready' });
   },
   (fault) => post({ type: 'loadFailed', message: String(fault) }),

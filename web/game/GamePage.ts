@@ -1,12 +1,12 @@
 // The game in the page: the core (in WebAssembly) on the page's window, timers, media players
 // and clock. Every event enters the core through the binding's one deliver; a fault stops the
 // game with the desktop's message.
-import type { Brindova, BrindovaError, ControlName, EventName, Game, GameHost, LabelName, PlayerName, TimerName } from '../brindova-web';
+import type { Brindova, ControlName, EventName, Game, GameHost, LabelName, PlayerName, TimerName } from '../brindova-web';
 import { Clicks } from './Clicks';
 import { showFault } from './FaultMessage';
 import { KeyboardPlay } from './KeyboardPlay';
 import type { MediaHost } from './MediaHost';
-import { type ControlClick, PageWindow } from './PageWindow';
+import { PageWindow } from './PageWindow';
 import { ScreenFit } from './ScreenFit';
 import { TimerBank, type TimerHost } from './TimerBank';
 
@@ -45,6 +45,7 @@ export class GamePage {
   constructor(private readonly options: GamePageOptions) {
     const { brindova, parent, media, timerHost, observer } = options;
     const document = parent.ownerDocument;
+    const words = brindova.vocabulary();
     this.window = new PageWindow(document, brindova, media);
     // The stage holds the window to the viewport: the window's own box, wider than a phone's
     // screen before it is scaled, must not widen the page.
@@ -53,14 +54,14 @@ export class GamePage {
     stage.append(this.window.element);
     parent.append(stage);
     this.fit = new ScreenFit(this.window, options.scale);
-    this.timers = new TimerBank(timerHost);
+    this.timers = new TimerBank(timerHost, words);
+    // A tick is the event the core's tickOf makes of it, as the desktop window hands it over.
     this.timers.setTickHandler((timer, due) => {
       observer?.tick?.(timer, timerHost.now() - due, due);
-      const slot = /^Timer1\((\d)\)$/.exec(timer);
-      if (slot !== null) this.deliver('timer1Tick', Number(slot[1]));
-      else this.deliver(('timer' + timer.slice(5) + 'Tick') as EventName, 0);
+      const tick = brindova.tickEvent(timer);
+      this.deliver(tick.event, tick.index);
     });
-    media.useLevels(brindova.mediaLevels());
+    media.useRules({ levels: brindova.mediaLevels(), sounds: words.sounds, newIntroWatchdog: () => brindova.newIntroWatchdog() });
     media.onEndOfStream(() => this.deliver('mediaPlayer1EndOfStream', 0));
     // A hidden tab's timers run late, and a frozen one's not at all: on its return, what fell due
     // meanwhile is delivered at once, one tick a turn, in order.
@@ -73,9 +74,9 @@ export class GamePage {
     // reader's, a script's element.click()) on a control under a panel reaches nothing, as on the desktop.
     new Clicks(this.window.element, (target) => this.window.clickableAt(target), (control) => {
       const click = this.window.clickOf(control);
-      if (click !== null && this.window.reachable(control as HTMLElement)) this.click(click);
+      if (click !== null && control instanceof HTMLElement && this.window.reachable(control)) this.click(click.control, click.index);
     });
-    this.keyboard = new KeyboardPlay(brindova, this.window, (click) => this.click(click));
+    this.keyboard = new KeyboardPlay(brindova, this.window, (control, index) => this.click(control, index));
 
     const window = this.window;
     const timers = this.timers;
@@ -130,8 +131,10 @@ export class GamePage {
     }
   }
 
-  private click(click: ControlClick): void {
-    this.deliver(click.event, click.index);
+  // A click is the event the core's table of events names for the control, as on the desktop.
+  private click(control: string, index: number): void {
+    const event = this.options.brindova.clickEvent(control, index);
+    if (event !== null) this.deliver(event.event, event.index);
   }
 
   // The game takes no further event; the player is told which fault stopped it.
@@ -140,9 +143,11 @@ export class GamePage {
     this.keyboard.stop();
     this.timers.setTickHandler(() => {});
     this.timers.stopAll();
-    const texts = this.options.brindova.playerTexts();
-    const fault = (error as Partial<BrindovaError>)?.forPlayer
-      ?? 'непредвиденная ошибка (' + (error instanceof Error ? error.message : String(error)) + ')';
+    const { brindova } = this.options;
+    const texts = brindova.playerTexts();
+    // A fault of the game comes with the player's text; the page's own errors are worded by the module too.
+    const forPlayer = error instanceof Error && 'forPlayer' in error && typeof error.forPlayer === 'string' ? error.forPlayer : null;
+    const fault = forPlayer ?? brindova.faultForPlayer(error instanceof Error ? error.message : String(error));
     showFault(this.window.element.ownerDocument, this.options.parent, texts.faultHeading, fault);
   }
 }

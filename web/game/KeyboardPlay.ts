@@ -1,11 +1,12 @@
 // Plays the game from the keyboard by the very clicks the mouse makes, and only where the mouse
-// could make them, by the keys' rules both windows share (the module's keyResponse): Escape or
+// could make them, by the keys' rules both windows share (the module's keyAction): Escape or
 // Space clicks "SKIP"; Space or Return clicks the Question button; in the answer grid the arrows
 // move the white frame (on the first image each time the grid is shown) and Space or Return
-// clicks the image it rings. The keyboard focus follows, so a screen reader reads the button and
-// the image in the frame; at game over the result box takes it with the whole code selected.
+// clicks the image it rings. The keyboard focus follows by the rules both windows share (the
+// module's focusChange), so a screen reader reads the button and the image in the frame; at game
+// over the result box takes it with the whole code selected.
 import type { Brindova, ControlName, KeyName } from '../brindova-web';
-import type { ControlClick, PageWindow } from './PageWindow';
+import type { PageWindow } from './PageWindow';
 
 const keyNames: Record<string, KeyName> = {
   ArrowLeft: 'left', ArrowRight: 'right', ArrowUp: 'up', ArrowDown: 'down', Left: 'left', Right: 'right', Up: 'up', Down: 'down',
@@ -13,14 +14,15 @@ const keyNames: Record<string, KeyName> = {
 };
 
 export class KeyboardPlay {
-  private focused = 0;
+  private focused: number;
   private active = false;
 
   constructor(
     private readonly brindova: Brindova,
     private readonly window: PageWindow,
-    private readonly click: (click: ControlClick) => void,
+    private readonly click: (control: string, index: number) => void,
   ) {
+    this.focused = brindova.vocabulary().firstFocused;
     const document = window.element.ownerDocument;
     document.addEventListener('keydown', (event) => this.keyDown(event), true);
     // A focused button presses itself on the release of Space: only the rules above press it.
@@ -42,26 +44,19 @@ export class KeyboardPlay {
   private keyDown(event: KeyboardEvent): void {
     if (!this.active) return;
     const key = keyNames[event.key] ?? 'other';
-    const modified = event.ctrlKey || event.altKey || event.metaKey || (event.shiftKey && key !== 'tab');
-    const image = this.window.answerImage(this.focused);
-    const response = this.brindova.keyResponse(key, modified, event.repeat, {
-      skip: this.window.reachable(this.window.control('Label4')),
-      question: this.window.reachable(this.window.control('Command1')),
-      focusedImage: this.window.reachable(image),
-    });
-    if (response === 'pass') {
-      // The game's buttons press only by the rules.
-      if ((key === 'space' || key === 'enter') && event.target instanceof HTMLButtonElement) event.preventDefault();
-      return;
+    const modified = event.ctrlKey || event.altKey || event.metaKey || event.shiftKey;
+    const action = this.brindova.keyAction(key, modified, event.repeat, this.focused,
+      (control, index) => this.window.reachable(this.window.clickTarget(control, index)));
+    switch (action.action) {
+      case 'pass':
+        // The game's buttons press only by the rules.
+        if ((key === 'space' || key === 'enter') && event.target instanceof HTMLButtonElement) event.preventDefault();
+        return;
+      case 'take': break;
+      case 'click': this.click(action.control, action.index); break;
+      case 'moveFocus': this.focusImage(action.focused); break;
     }
     event.preventDefault();
-    switch (response) {
-      case 'clickSkip': this.click({ event: 'label4Click', index: 0 }); break;
-      case 'clickQuestion': this.click({ event: 'command1Click', index: 0 }); break;
-      case 'clickFocusedImage': this.click({ event: 'image1Click', index: this.focused }); break;
-      case 'moveFocus': this.focusImage(this.brindova.movedFocus(this.focused, key)); break;
-      default: break;
-    }
   }
 
   private focusImage(code: number): void {
@@ -71,29 +66,30 @@ export class KeyboardPlay {
     if (this.window.reachable(image)) image.focus({ preventScroll: true });
   }
 
-  // The focus goes to the control the player can act on now, and leaves a control as it
-  // disappears, so that a screen reader never reads a hidden one.
   private followVisibility(control: ControlName, shown: boolean): void {
     const document = this.window.element.ownerDocument;
     const element = this.window.control(control);
     const focus = document.activeElement;
-    if (control === 'Frame3') {
-      // The panel covers the game: the focus may stay only on what lies in the panel.
-      if (shown && focus instanceof HTMLElement && this.window.element.contains(focus) && !element.contains(focus)) focus.blur();
-      return;
+    switch (this.brindova.focusChange(control, shown)) {
+      case 'none': return;
+      case 'keepInsidePanel':
+        if (focus instanceof HTMLElement && this.window.element.contains(focus) && !element.contains(focus)) focus.blur();
+        return;
+      case 'leave':
+        if (focus instanceof HTMLElement && element.contains(focus)) focus.blur();
+        return;
+      case 'offerResultCode':
+        if (element instanceof HTMLInputElement) {
+          element.focus({ preventScroll: true });
+          element.select();
+        }
+        return;
+      case 'firstImage':
+        this.focusImage(this.brindova.vocabulary().firstFocused);
+        return;
+      case 'takeIfReachable':
+        if (this.window.reachable(element)) element.focus({ preventScroll: true });
+        return;
     }
-    if (!shown) {
-      if (focus instanceof HTMLElement && element.contains(focus)) focus.blur();
-      return;
-    }
-    if (control === 'Text1') {
-      // The player's next step is to copy the code: it is focused with the whole code selected.
-      const box = this.window.resultBox;
-      box.focus({ preventScroll: true });
-      box.select();
-      return;
-    }
-    if (control === 'Frame1') this.focusImage(0);
-    else if (this.window.reachable(element)) element.focus({ preventScroll: true });
   }
 }

@@ -3,9 +3,19 @@
 // intro has ended (played to its end, skipped past, missing, damaged or stalled: the intro always
 // ends). The Web Audio players and the intro video implement it; the window only forwards to it.
 
-import type { MediaLevels } from '../brindova-web';
+import type { IntroWatchdog, MediaLevels, PlayerName } from '../brindova-web';
 
-export type PlayerName = 'MediaPlayer1' | 'mp' | 'mp2';
+export type { PlayerName };
+
+/** What the players take from the module before the game's first play: nothing of it is the page's own. */
+export interface MediaRules {
+  /** The players' level (and its linear gain) and the intro's limits (mediaLevels()). */
+  levels: MediaLevels;
+  /** The files the sound players play, decoded once, ahead (vocabulary().sounds). */
+  sounds: readonly string[];
+  /** The intro's watchdog, with the desktop's rules (newIntroWatchdog()). */
+  newIntroWatchdog(): IntroWatchdog;
+}
 
 export interface MediaHost {
   /** Opens `fileName` (a name such as "heart.mp3" or "intro.avi") on `player` and plays it from its start. */
@@ -21,6 +31,6 @@ export interface MediaHost {
   /** Called inside the player's first click, tap or key (the start screen's): browsers let a page
    * sound only from a gesture on. The sounds are decoded once the intro is under way. */
   unlockFromGesture(): void;
-  /** The players' level and the intro's limits (the module's mediaLevels()), before the first play. */
-  useLevels(levels: MediaLevels): void;
+  /** The module's rules for the players, before the first play; a host given none plays no sound, and its intro ends at once. */
+  useRules(rules: MediaRules): void;
 }

@@ -1,27 +1,21 @@
 // The game's window in the page: every control of the desktop window, made once from the one
 // layout table, in its start state; the window operations the game asks for, carried out on the
 // DOM. Nothing here decides anything about the game.
-import type { Brindova, ControlName, EventName, LabelName, Place, PlayerTexts, Rect, WindowLayout } from '../brindova-web';
+import type { Brindova, ControlName, LabelName, Place, PlayerTexts, Rect, Vocabulary, WindowLayout } from '../brindova-web';
 import type { MediaHost } from './MediaHost';
-
-export const figureBoxCount = 6;
-export const answerImageCount = 16;
-const frameCount = 6;
 
 /** Where the figure pictures lie, beside the page: 120 px and 240 px. */
 export function figureUrl(code: number, density: 1 | 2): string {
   return 'figures/figure-' + String(code).padStart(2, '0') + (density === 2 ? '@2x' : '') + '.png';
 }
 
-/** The click a control makes: its event, and the index of an answer image. */
+/** A click on a control, by its name, and the element of an array of controls (Image1(code)), else 0. */
 export interface ControlClick {
-  event: EventName;
+  control: string;
   index: number;
 }
 
 export type VisibilityListener = (control: ControlName, shown: boolean) => void;
-
-const labelNames: readonly LabelName[] = ['Label1', 'Label2', 'Label3', 'trueans'];
 
 export class PageWindow {
   /** The window, at its own size; ScreenFit scales and centres it. */
@@ -32,11 +26,13 @@ export class PageWindow {
   private readonly focusFrame: HTMLElement;
   private readonly text1: HTMLInputElement;
   private readonly layout: WindowLayout;
+  private readonly words: Vocabulary;
   private readonly visibilityListeners: VisibilityListener[] = [];
   private pictureScale = 1;
 
   constructor(private readonly document: Document, brindova: Brindova, media: MediaHost) {
     this.layout = brindova.windowLayout();
+    this.words = brindova.vocabulary();
     const texts = brindova.playerTexts();
     const start = brindova.windowStartState();
     const { width, height } = this.layout.clientArea;
@@ -62,7 +58,9 @@ export class PageWindow {
       const container = place.container === 'Form1' ? this.element : this.controls.get(place.container)!;
       container.append(this.controls.get(place.name)!);
     }
-    this.text1 = this.controls.get('Text1') as HTMLInputElement;
+    const text1 = this.controls.get('Text1');
+    if (!(text1 instanceof HTMLInputElement)) throw new Error('the layout has no text box Text1');
+    this.text1 = text1;
 
     this.layout.figureBoxes.forEach((rect, slot) => {
       const box = document.createElement('div');
@@ -79,7 +77,7 @@ export class PageWindow {
       this.element.append(box);
     });
 
-    const frame1 = this.controls.get('Frame1')!;
+    const frame1 = this.control('Frame1');
     this.focusFrame = document.createElement('div');
     this.focusFrame.className = 'focus-frame';
     this.focusFrame.style.borderColor = this.layout.focusFrame.color;
@@ -88,6 +86,7 @@ export class PageWindow {
       const image = document.createElement('img');
       image.className = 'answer-image';
       image.id = 'Image1(' + code + ')';
+      this.controls.set(image.id, image);
       image.dataset.control = 'Image1';
       image.dataset.index = String(code);
       image.src = figureUrl(code, 1);
@@ -102,18 +101,18 @@ export class PageWindow {
       this.answerImages.push(image);
       frame1.append(image);
     });
-    this.ringImage(0);
+    this.ringImage(this.words.firstFocused);
 
     // The stacking of the window's own controls, lowest first; within a panel, the order made.
     this.layout.stacking.forEach((name, level) => {
-      if (name === 'figure') for (let slot = 0; slot < figureBoxCount; ++slot) this.controls.get('figure(' + slot + ')')!.style.zIndex = String(level);
+      if (name === 'figure') for (const image of this.figureImages) image.parentElement!.style.zIndex = String(level);
       else this.controls.get(name)!.style.zIndex = String(level);
     });
 
     this.describe(texts);
     // The start state every window begins in.
     for (const place of this.layout.places) this.controls.get(place.name)!.hidden = !start.shown.includes(place.name as ControlName);
-    for (const label of labelNames) this.controls.get(label)!.textContent = start.captions[label];
+    for (const label of this.words.labels) this.controls.get(label)!.textContent = start.captions[label];
     this.text1.value = start.text1;
     this.inertUnderPanel();
     this.setPictureScale(1);
@@ -142,11 +141,12 @@ export class PageWindow {
 
   /** Figure box `figureBox` shows frame `element` of picture array `pictureArray` (1..16, figure code + 1). */
   copyPicture(figureBox: number, pictureArray: number, element: number): void {
-    if (!Number.isInteger(figureBox) || figureBox < 0 || figureBox >= figureBoxCount)
+    const frames = this.words.figureFrames;
+    if (!Number.isInteger(figureBox) || figureBox < 0 || figureBox >= this.figureImages.length)
       throw new RangeError('no figure box figure(' + figureBox + ')');
-    if (!Number.isInteger(pictureArray) || pictureArray < 1 || pictureArray > answerImageCount)
+    if (!Number.isInteger(pictureArray) || pictureArray < 1 || pictureArray > this.answerImages.length)
       throw new RangeError('no picture array Picture' + pictureArray);
-    if (!Number.isInteger(element) || element < 0 || element >= frameCount)
+    if (!Number.isInteger(element) || element < 0 || element >= frames)
       throw new RangeError('no element ' + element + ' in Picture' + pictureArray);
     const image = this.figureImages[figureBox];
     if (element === 0) {
@@ -156,11 +156,13 @@ export class PageWindow {
     const code = pictureArray - 1;
     if (image.dataset.code !== String(code)) {
       image.dataset.code = String(code);
-      image.srcset = figureUrl(code, 1) + ' 120w, ' + figureUrl(code, 2) + ' 240w';
+      // The pictures are drawn at the box's side, and at twice that for dense screens.
+      const side = this.layout.figureBoxes[figureBox].width;
+      image.srcset = figureUrl(code, 1) + ' ' + side + 'w, ' + figureUrl(code, 2) + ' ' + 2 * side + 'w';
       image.src = figureUrl(code, 1);
     }
     // Frame f is the picture at f / 5 of its brightness: over the black box, its opacity.
-    image.style.opacity = String(element / (frameCount - 1));
+    image.style.opacity = String(element / (frames - 1));
     image.hidden = false;
   }
 
@@ -180,18 +182,23 @@ export class PageWindow {
     return this.answerImages[code];
   }
 
+  /** The element a click on `control` (element `index` of an array of controls) lands on. */
+  clickTarget(control: string, index: number): HTMLElement {
+    const clickable = this.words.clickable.find((row) => row.control === control);
+    return this.control(clickable !== undefined && clickable.elements > 0 ? control + '(' + index + ')' : control);
+  }
+
   get resultBox(): HTMLInputElement {
     return this.text1;
   }
 
   /** The click a control of the window makes, if it makes one. */
   clickOf(control: Element): ControlClick | null {
-    switch ((control as HTMLElement).dataset.control) {
-      case 'Label4': return { event: 'label4Click', index: 0 };
-      case 'Command1': return { event: 'command1Click', index: 0 };
-      case 'Image1': return { event: 'image1Click', index: Number((control as HTMLElement).dataset.index) };
-      default: return null;
-    }
+    if (!(control instanceof HTMLElement)) return null;
+    const name = control.dataset.control;
+    const clickable = this.words.clickable.find((row) => row.control === name);
+    if (name === undefined || clickable === undefined) return null;
+    return { control: name, index: clickable.elements > 0 ? Number(control.dataset.index) : 0 };
   }
 
   /** The control that `target` lies in, that a click may be made on. */
@@ -239,7 +246,6 @@ export class PageWindow {
         const button = document.createElement('button');
         button.type = 'button';
         button.tabIndex = -1;
-        button.textContent = 'Вопрос';
         element = button;
         break;
       }
@@ -271,8 +277,8 @@ export class PageWindow {
         break;
       default:
         element = document.createElement('div');
-        if (place.name === 'Label4') element.textContent = 'SKIP';
     }
+    if (place.caption !== '') element.textContent = place.caption;
     element.classList.add('control', 'kind-' + place.kind);
     if (place.kind !== 'circle') {
       if (place.ink !== null) element.style.color = place.kind === 'rectangle' ? '' : place.ink;
@@ -300,13 +306,17 @@ export class PageWindow {
       if (text.name !== '') element.setAttribute('aria-label', text.name);
       element.setAttribute('aria-description', text.description);
     }
-    this.control('Label4').setAttribute('role', 'button');
-    this.control('Frame1').setAttribute('role', 'group');
-    this.control('MediaPlayer1').setAttribute('aria-hidden', 'true');
+    // A clickable control that is no button is read as one; the panel of the answers as their group.
+    for (const { control } of this.words.clickable) {
+      const element = this.controls.get(control);
+      if (element !== undefined && !(element instanceof HTMLButtonElement)) element.setAttribute('role', 'button');
+    }
+    this.answerImages[0]?.parentElement?.setAttribute('role', 'group');
+    for (const place of this.layout.places) if (place.kind === 'video') this.control(place.name).setAttribute('aria-hidden', 'true');
   }
 
   private label(label: LabelName): HTMLElement {
-    if (!labelNames.includes(label)) throw new RangeError('no label ' + label);
+    if (!this.words.labels.includes(label)) throw new RangeError('no label ' + label);
     return this.control(label);
   }
 

@@ -1,7 +1,7 @@
 // The media host that plays nothing: the sounds are silent, the video element stays empty, and
 // the intro ends as soon as it is opened, in a turn of its own (never inside the handler that
-// opened it), as the desktop game's intro ends when its video is missing. The page falls back on
-// it where Web Audio is missing; the tests and the measurements run the game on it.
+// opened it), as the desktop game's intro ends when its video is missing. The page bench runs the
+// game on it, to time the start without the intro.
 import type { MediaHost, PlayerName } from './MediaHost';
 
 export class SilentMediaHost implements MediaHost {
@@ -41,5 +41,5 @@ export class SilentMediaHost implements MediaHost {
 
   unlockFromGesture(): void {}
 
-  useLevels(): void {}
+  useRules(): void {}
 }

@@ -1,4 +1,4 @@
-// The window's ten interval timers, on deadlines of the page's clock, with the desktop timer
+// The window's interval timers (their names are the module's), on deadlines of the page's clock, with the desktop timer
 // bank's rules. A timer set to T ms at time s ticks at s + T, s + 2T, ... for as long as it runs,
 // however late the page gets to them: every tick that fell due is delivered, one per turn of the
 // event loop and in time order (ticks due together in the order their timers were started), so
@@ -12,12 +12,11 @@
 // a hidden page takes no clicks or keys.
 import type { TimerName } from '../brindova-web';
 
-export const timerNames: readonly TimerName[] = [
-  'Timer1(0)', 'Timer1(1)', 'Timer1(2)', 'Timer1(3)', 'Timer1(4)', 'Timer1(5)', 'Timer2', 'Timer3', 'Timer4', 'Timer5',
-];
-
-/** The longest interval a timer takes, as on the desktop. */
-export const maxTimerInterval = 65535;
+/** The timers the game has, and the longest interval one takes: the module's (its vocabulary()). */
+export interface TimerNames {
+  timers: readonly TimerName[];
+  maxTimerInterval: number;
+}
 
 /** What the bank needs of the page: its clock, and a wake-up at a moment of that clock. */
 export interface TimerHost {
@@ -41,8 +40,8 @@ export class TimerBank {
   private delivering = false;
   private onTick: (timer: TimerName, due: number) => void = () => {};
 
-  constructor(private readonly host: TimerHost) {
-    for (const name of timerNames) this.schedules.set(name, { interval: 0, due: 0, startOrder: 0 });
+  constructor(private readonly host: TimerHost, private readonly names: TimerNames) {
+    for (const name of names.timers) this.schedules.set(name, { interval: 0, due: 0, startOrder: 0 });
   }
 
   /** `due` is the time the tick fell due on the host's clock. */
@@ -54,7 +53,7 @@ export class TimerBank {
   setInterval(timer: TimerName, milliseconds: number): void {
     const schedule = this.schedules.get(timer);
     if (schedule === undefined) throw new RangeError('there is no timer ' + timer);
-    if (!Number.isInteger(milliseconds) || milliseconds < 0 || milliseconds > maxTimerInterval)
+    if (!Number.isInteger(milliseconds) || milliseconds < 0 || milliseconds > this.names.maxTimerInterval)
       throw new RangeError('invalid interval ' + milliseconds + ' ms for ' + timer);
     schedule.interval = milliseconds;
     if (milliseconds > 0) {
@@ -69,7 +68,7 @@ export class TimerBank {
   }
 
   stopAll(): void {
-    for (const name of timerNames) this.setInterval(name, 0);
+    for (const name of this.names.timers) this.setInterval(name, 0);
   }
 
   /** The time the next tick is due, if a timer runs. */
@@ -170,6 +169,12 @@ export class PageTimerHost implements TimerHost {
     this.pending = undefined;
     if (this.timeout !== undefined) clearTimeout(this.timeout);
     this.timeout = undefined;
+  }
+
+  /** Lets go of the page's message port: the host wakes nothing any more. */
+  close(): void {
+    this.cancel();
+    this.channel.port1.close();
   }
 
   private fire(): void {

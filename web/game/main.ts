@@ -2,7 +2,7 @@
 // player's first gesture, and plays one game on the page's own clock.
 import type { Brindova, LoadOptions } from '../brindova-web';
 import { GamePage } from './GamePage';
-import { createMediaHost } from './mediaHostFactory';
+import { createMediaHost } from './media/createMediaHost';
 import { registerOfflinePlayWhenIdle } from './offline/registerOfflinePlay';
 import { StartScreen } from './StartScreen';
 import { StudyMode } from './study/StudyMode';

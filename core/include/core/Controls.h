@@ -20,6 +20,7 @@ enum class Control {
     Text1,         // the result code, at game over
     MediaPlayer1,  // the intro video
 };
+inline constexpr int controlCount = 12;
 
 // The labels whose captions the game reads and writes.
 enum class Label {
@@ -28,6 +29,7 @@ enum class Label {
     Label3,   // the countdown before the game, 4 to 1
     trueans,  // the score: the rounds won, read back for the result text
 };
+inline constexpr int labelCount = 4;
 
 // The ten interval timers: one per figure slot for the reveal, then the four single ones.
 enum class Timer {
@@ -43,6 +45,8 @@ enum class Timer {
     Timer5,    // the game clock, once a second
 };
 inline constexpr int timerCount = 10;
+// The longest interval a timer takes, in milliseconds: every window's timers refuse a longer one.
+inline constexpr int maxTimerInterval = 65535;
 
 // The three media players.
 enum class Player {
@@ -50,6 +54,7 @@ enum class Player {
     mp,            // the short sounds: the start, right and wrong answers, the time-out
     mp2,           // the heartbeat under the game, looping
 };
+inline constexpr int playerCount = 3;
 
 // Timer1(slot); throws InternalFault for a slot outside 0..5.
 Timer timer1(int slot);

@@ -2,8 +2,10 @@
 
 #include "Controls.h"
 
+#include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace brindova {
 
@@ -21,5 +23,16 @@ public:
     // 0 repeats the file without end until it is stopped.
     virtual void setRepeatCount(Player player, std::int32_t count) = 0;
 };
+
+// The files the game plays: the sounds on mp and mp2, and the intro on MediaPlayer1.
+inline constexpr std::string_view startSound = "start.mp3";      // the intro opens
+inline constexpr std::string_view heartSound = "heart.mp3";      // under the whole game, looping
+inline constexpr std::string_view correctSound = "correct.mp3";  // a right answer
+inline constexpr std::string_view incorrectSound = "incorrect.mp3";
+inline constexpr std::string_view timeoutSound = "timeout.mp3";  // the game's time is up
+inline constexpr std::string_view introVideo = "intro.avi";
+
+// Every sound, in the order a game first needs them: the players decode them once, ahead.
+inline constexpr std::array<std::string_view, 5> gameSounds{startSound, heartSound, correctSound, incorrectSound, timeoutSound};
 
 } // namespace brindova

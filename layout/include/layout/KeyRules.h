@@ -3,6 +3,7 @@
 #include "core/FigureCode.h"
 
 #include <algorithm>
+#include <string_view>
 
 namespace brindova::layout {
 
@@ -29,6 +30,12 @@ enum class KeyResponse {
     clickFocusedImage,
     moveFocus,        // to movedFocus(focused, key)
 };
+
+// The controls the keys click, the mouse's own: "SKIP", the Question button, and the answer image
+// Image1(code) in the focus frame.
+inline constexpr std::string_view skipControl = "Label4";
+inline constexpr std::string_view questionControl = "Command1";
+inline constexpr std::string_view answerControl = "Image1";
 
 // `modified`: a modifier other than the keypad's is held; `repeated`: the key is held down.
 constexpr KeyResponse respond(Key key, bool modified, bool repeated, Reachable reachable)
@@ -72,5 +79,29 @@ constexpr FigureCode movedFocus(FigureCode focused, Key key)
 
 // The image the focus frame rings each time the answer grid is shown.
 inline constexpr FigureCode firstFocused = 0;
+
+// Where the keyboard focus goes as a control is shown or hidden: to the control the player can act
+// on now, and away from a control as it disappears, so that a screen reader never reads a hidden one.
+enum class FocusChange {
+    none,
+    leave,            // hidden: the focus leaves it, if it is in it
+    keepInsidePanel,  // the intro or result panel covers the game: the focus stays only on what lies in it
+    offerResultCode,  // the result box takes it with the whole code selected, for Ctrl+C
+    firstImage,       // the answer grid: the frame rings firstFocused, which takes the focus
+    takeIfReachable,  // any other control takes it if a click at its middle would reach it
+};
+
+constexpr FocusChange focusChange(std::string_view control, bool shown)
+{
+    if (control == "Frame3")
+        return shown ? FocusChange::keepInsidePanel : FocusChange::none;
+    if (!shown)
+        return FocusChange::leave;
+    if (control == "Text1")
+        return FocusChange::offerResultCode;
+    if (control == "Frame1")
+        return FocusChange::firstImage;
+    return FocusChange::takeIfReachable;
+}
 
 } // namespace brindova::layout

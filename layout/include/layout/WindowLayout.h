@@ -69,13 +69,14 @@ struct Place {
     bool bold = false;
     Color ink = none;           // the text, or a shape's outline
     Color fill = none;          // the background, or a shape's inside
+    std::string_view caption{}; // a fixed caption, which the game never changes
 };
 
 // Every single control; the figure boxes and the answer images follow from figureBox() and
 // answerImage().
 inline constexpr std::array<Place, 13> places{{
     {"Frame3", "Form1", {-21, 0, 764, 617}, Kind::panel, Typeface::none, 0, false, none, black}, // reaches 21 px past the window's left edge
-    {"Command1", "Form1", {14, 238, 715, 71}, Kind::button, Typeface::dialog, dialogFontPixels},
+    {"Command1", "Form1", {14, 238, 715, 71}, Kind::button, Typeface::dialog, dialogFontPixels, false, none, none, "Вопрос"},
     {"Frame2", "Form1", {602, 588, 463, 428}, Kind::panel},
     {"Frame1", "Form1", {14, 336, 302, 232}, Kind::panel, Typeface::none, 0, false, none, black},
     {"MediaPlayer1", "Form1", {0, 0, 743, 575}, Kind::video},
@@ -86,7 +87,7 @@ inline constexpr std::array<Place, 13> places{{
     {"Label3", "Form1", {175, 203, 421, 169}, Kind::label, Typeface::arial, 160, false, white},
     {"Label1", "Form1", {14, 252, 624, 71}, Kind::label, Typeface::arial, 24, true, white},
     {"Text1", "Frame3", {84, 252, 603, 37}, Kind::textBox, Typeface::arial, 24, true, black, white},
-    {"Label4", "Frame3", {658, 574, 85, 22}, Kind::label, Typeface::msSansSerif, 13, true, grey},
+    {"Label4", "Frame3", {658, 574, 85, 22}, Kind::label, Typeface::msSansSerif, 13, true, grey, none, "SKIP"},
 }};
 
 // The controls of the window itself from the lowest to the highest: the shapes and labels, then

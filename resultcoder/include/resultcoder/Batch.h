@@ -44,6 +44,11 @@ struct BatchRow {
     std::optional<std::size_t> duplicateOf; // the row (from 1) that had the same code first
 };
 
+// Whether intact codes without a signature count in a collection, as every decoder of collections
+// decides it: when asked to (`acceptUnsigned`), and, with no key to check signatures with, unless
+// signed codes are required (`requireSigned`). Asking for both throws Error.
+RESULTCODER_EXPORT bool unsignedCodesCount(bool haveKey, bool acceptUnsigned, bool requireSigned);
+
 // Decodes many codes as a collector receives them, one row each, in order, and remembers every
 // code it has seen, so that a result sent twice is flagged as a duplicate of the first.
 class RESULTCODER_EXPORT BatchDecoder {

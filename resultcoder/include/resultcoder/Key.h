@@ -36,6 +36,18 @@ private:
     std::array<unsigned char, size> m_bytes;
 };
 
+// The largest key file: far more than any key file with blanks around its digits; a longer file
+// is not a key file.
+inline constexpr std::size_t largestKeyFile = 4096;
+
+// The key a key file's text holds: 64 hex digits, blanks and line ends around them allowed. Throws
+// KeyError naming the fault, which never quotes the text. Every reader of key files goes through
+// here: the native one below, and the collector's page, which is handed the file's text.
+RESULTCODER_EXPORT Key keyFromFileText(std::string_view text);
+
+// The key as a key file holds it: 64 lowercase hex digits.
+RESULTCODER_EXPORT std::string hexOf(const Key& key);
+
 // Reads a key file: 64 hex digits, blanks and line ends around them allowed. Only a regular
 // file is read, so a FIFO or a device named by mistake fails at once instead of blocking.
 RESULTCODER_EXPORT Key readKeyFile(const std::string& path);

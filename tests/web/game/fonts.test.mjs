@@ -12,7 +12,7 @@ import { execFileSync, spawnSync } from 'node:child_process';
 import { mkdirSync, readdirSync, readFileSync, rmSync, statSync, writeFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import { join, resolve } from 'node:path';
-import { debianPython } from '../../../web/game/fonts/page-fonts.mjs';
+import { debianPython } from '../../../web/build/page-fonts.mjs';
 
 const [gameDir, fontSourceDir, pageSourceDir, moduleDir, nativeTrace, randomPlay, demoScript, workDir] = process.argv.slice(2);
 rmSync(workDir, { recursive: true, force: true });

@@ -8,7 +8,7 @@
 // See issue 24.
 //   node hidden-tab.test.mjs BROWSER SEAM_DIR
 import assert from 'node:assert/strict';
-import { launch } from '../../../web/tests/browser.mjs';
+import { launch } from '../browser.mjs';
 import { serveFolder } from '../../../web/serve-game.mjs';
 
 const [browserName, seamDir] = process.argv.slice(2);

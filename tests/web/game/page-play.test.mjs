@@ -11,10 +11,11 @@
 //   node page-play.test.mjs BROWSER SEAM_DIR GAME_DIR CODE_TOOL SCREENSHOT_DIR
 // BRINDOVA_UPDATE_SCREENSHOTS=1 writes the screenshots instead of checking them.
 import assert from 'node:assert/strict';
+import { test } from 'node:test';
 import { spawnSync } from 'node:child_process';
 import { existsSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { launch } from '../../../web/tests/browser.mjs';
+import { launch } from '../browser.mjs';
 import { serveFolder } from '../../../web/serve-game.mjs';
 
 const [browserName, seamDir, gameDir, codeTool, screenshotDir] = process.argv.slice(2);
@@ -406,16 +407,14 @@ async function checkShippedPage() {
 }
 
 try {
-  await checkLayout();
-  await playWhole('mouse');
-  await playWhole('keyboard');
-  await playWhole('touch');
-  await checkFaultAndResize();
-  await checkShippedPage();
-  await checkScreens();
+  await test('every rectangle at scale 1 as the layout\'s table has it', checkLayout);
+  for (const mode of ['mouse', 'keyboard', 'touch'])
+    await test(`a whole game by ${mode}`, () => playWhole(mode));
+  await test('a fault stops the game with the desktop\'s message; a resize keeps the window fitted', checkFaultAndResize);
+  await test('the shipped page starts on a click under its policy, and two tabs are two games', checkShippedPage);
+  await test('the screenshots of each phase', checkScreens);
 } finally {
   await browser.close();
   await seamServer.close();
   await gameServer.close();
 }
-console.log(`${browserName}: the page plays whole games, keeps its layout, screens and faults`);

@@ -6,10 +6,11 @@
 // random bits differ. See issue 24.
 //   node page-trace.test.mjs SEAM_DIR NATIVE_TRACE RANDOM_PLAY DEMO_SCRIPT WORK_DIR [GAMES]
 import assert from 'node:assert/strict';
+import { test } from 'node:test';
 import { spawnSync } from 'node:child_process';
 import { mkdirSync, readdirSync, readFileSync, rmSync } from 'node:fs';
 import { join } from 'node:path';
-import { launch } from '../../../web/tests/browser.mjs';
+import { launch } from '../browser.mjs';
 import { serveFolder } from '../../../web/serve-game.mjs';
 
 const [seamDir, nativeTrace, randomPlay, demoScript, workDir, gamesText] = process.argv.slice(2);
@@ -35,9 +36,8 @@ const compared = (lines) => lines
 
 const server = await serveFolder(seamDir);
 const browser = await launch('chromium');
-let failures = 0;
 try {
-  for (const script of scripts) {
+  for (const script of scripts) await test(`${script.name}: the page's operations are brindova-trace's`, async () => {
     const native = spawnSync(nativeTrace, [], { input: script.text, encoding: 'utf8' });
     assert.equal(native.status, 0, script.name + ': ' + native.stderr);
     const page = await browser.newPage();
@@ -51,16 +51,12 @@ try {
     const expected = compared(native.stdout.split('\n').filter(Boolean));
     const actual = compared(lines);
     const differs = expected.findIndex((line, i) => line !== actual[i]);
-    if (faults.length > 0 || differs >= 0 || expected.length !== actual.length) {
-      ++failures;
-      const at = differs >= 0 ? differs : Math.min(expected.length, actual.length);
-      console.error(`${script.name}: the page differs from brindova-trace at line ${at + 1} of ${expected.length}` +
-        `\n  native: ${expected[at]}\n  page:   ${actual[at]}` + (faults.length ? '\n  faults: ' + faults.join('; ') : ''));
-    }
-  }
+    assert.deepEqual(faults, []);
+    const at = differs >= 0 ? differs : Math.min(expected.length, actual.length);
+    assert.ok(differs < 0 && expected.length === actual.length,
+      `the page differs from brindova-trace at line ${at + 1} of ${expected.length}\n  native: ${expected[at]}\n  page:   ${actual[at]}`);
+  });
 } finally {
   await browser.close();
   await server.close();
 }
-assert.equal(failures, 0, `${failures} of ${scripts.length} scripts differ`);
-console.log(`the page traced ${scripts.length} games as brindova-trace does`);

@@ -4,9 +4,9 @@
 // the browser tests drive it by real input and move its clock. With `?clock=real` it runs on the
 // page's own clock (performance.now() and the browser's timers) instead, as the shipped page does,
 // and records when each tick fell due and when it was delivered.
-import type { Brindova, EventName, GameHost, LoadOptions, TimerName } from '../../../web/brindova-web';
+import type { Brindova, GameHost, LoadOptions, PlayerName, TimerName } from '../../../web/brindova-web';
 import { GamePage } from '../../../web/game/GamePage';
-import type { MediaHost, PlayerName } from '../../../web/game/MediaHost';
+import type { MediaHost } from '../../../web/game/MediaHost';
 import { PageTimerHost } from '../../../web/game/TimerBank';
 import { VirtualTimerHost } from './SetClockTimerHost';
 
@@ -24,9 +24,9 @@ class RecordingMediaHost implements MediaHost {
   private handlers: (() => void)[] = [];
   unlocked = false;
 
-  constructor(document: Document) {
+  constructor(document: Document, players: readonly PlayerName[]) {
     this.videoElement = document.createElement('div');
-    for (const name of ['MediaPlayer1', 'mp', 'mp2'] as PlayerName[]) this.players.set(name, { fileName: '', playing: false, repeat: 1 });
+    for (const name of players) this.players.set(name, { fileName: '', playing: false, repeat: 1 });
   }
 
   openAndPlay(player: PlayerName, fileName: string): void {
@@ -53,7 +53,7 @@ class RecordingMediaHost implements MediaHost {
     this.unlocked = true;
   }
 
-  useLevels(): void {}
+  useRules(): void {}
 
   canEnd(): boolean {
     const intro = this.players.get('MediaPlayer1')!;
@@ -65,19 +65,6 @@ class RecordingMediaHost implements MediaHost {
     for (const handler of this.handlers) handler();
   }
 }
-
-const eventTexts: Record<EventName, (index: number) => string> = {
-  load: () => 'load',
-  label4Click: () => 'click Label4',
-  mediaPlayer1EndOfStream: () => 'end MediaPlayer1',
-  timer1Tick: (index) => `tick Timer1(${index})`,
-  command1Click: () => 'click Command1',
-  timer2Tick: () => 'tick Timer2',
-  image1Click: (index) => `click Image1(${index})`,
-  timer3Tick: () => 'tick Timer3',
-  timer4Tick: () => 'tick Timer4',
-  timer5Tick: () => 'tick Timer5',
-};
 
 // An operation as the headless game's trace writes it.
 function operationText(name: keyof GameHost, args: unknown[]): string {
@@ -108,7 +95,7 @@ export interface DeliveredTick {
 export class Seam {
   readonly clock: VirtualTimerHost | PageTimerHost;
   readonly ticks: DeliveredTick[] = [];
-  readonly media = new RecordingMediaHost(document);
+  readonly media: RecordingMediaHost;
   readonly page: GamePage;
   readonly trace: string[] = [];
   /** The controls the game has asked to be shown, from the start state on. */
@@ -120,6 +107,7 @@ export class Seam {
 
   constructor(readonly brindova: Brindova, scale: number | undefined, realClock = false) {
     this.clock = realClock ? new PageTimerHost() : new VirtualTimerHost();
+    this.media = new RecordingMediaHost(document, brindova.vocabulary().players);
     const start = brindova.windowStartState();
     for (const name of start.shown) this.shown.add(name);
     for (const [label, caption] of Object.entries(start.captions)) this.captions.set(label, caption);
@@ -132,7 +120,7 @@ export class Seam {
       scale,
       observer: {
         tick: (timer, lateness, due) => this.ticks.push({ timer, due, at: due + lateness, line: this.trace.length }),
-        event: (event, index) => this.trace.push(`${this.clock.now()} event ${eventTexts[event](index)}`),
+        event: (event, index) => this.trace.push(`${this.clock.now()} event ${brindova.eventText(event, index)}`),
         operation: (name, args) => {
           this.trace.push(`${this.clock.now()} ${operationText(name, args)}`);
           if (name === 'setVisible') {
@@ -182,7 +170,7 @@ export class Seam {
       case 'click': {
         const name = words[1];
         const text = words.slice(1).join(' ');
-        const element = name === 'Image1' ? window.answerImage(Number(words[2])) : window.control(name);
+        const element = window.clickTarget(name, Number(words[2] ?? 0));
         if (!this.clickAt(element)) ignored('click ' + text);
         return true;
       }

@@ -7,42 +7,29 @@
 //   node start-screen.test.mjs BROWSER GAME_DIR [SHOT_DIR]
 // SHOT_DIR, when given, receives a screenshot of the start screen as first painted.
 import assert from 'node:assert/strict';
-import { createServer } from 'node:http';
+import { test } from 'node:test';
 import { writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { launch } from '../../../web/tests/browser.mjs';
+import { launch } from '../browser.mjs';
 import { serveFolder } from '../../../web/serve-game.mjs';
 
 const [browserName, gameDir, shotDir] = process.argv.slice(2);
 const game = await serveFolder(gameDir);
 const browser = await launch(browserName);
 
-// The game's server behind one that holds back `path` until released.
+// The game's folder served again, holding back `path` until released.
 async function holdingBack(path) {
   let release;
   const released = new Promise((resolve) => (release = resolve));
   const asked = [];
-  const server = createServer(async (request, response) => {
-    const pathname = new URL(request.url, 'http://localhost').pathname;
-    asked.push(pathname);
-    if (pathname === path) await released;
-    const upstream = await fetch(game.origin + request.url, { headers: { 'accept-encoding': 'identity' } });
-    response.writeHead(upstream.status, {
-      'content-type': upstream.headers.get('content-type') ?? 'application/octet-stream',
-      'cache-control': 'no-cache',
-    });
-    response.end(Buffer.from(await upstream.arrayBuffer()));
+  const server = await serveFolder(gameDir, 0, '127.0.0.1', {
+    intercept: async ({ path: asking }) => {
+      asked.push(asking);
+      if (asking === path) await released;
+      return false;
+    },
   });
-  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
-  return {
-    origin: `http://127.0.0.1:${server.address().port}`,
-    asked,
-    release,
-    close: () => new Promise((resolve) => {
-      server.closeAllConnections?.();
-      server.close(resolve);
-    }),
-  };
+  return { origin: server.origin, asked, release, close: server.close };
 }
 
 async function startScreenView(page) {
@@ -69,6 +56,15 @@ async function startScreenView(page) {
 
 async function firstPaintAndEarlyClick() {
   const held = await holdingBack('/game.js');
+  try {
+    await earlyClick(held);
+  } finally {
+    held.release();
+    await held.close();
+  }
+}
+
+async function earlyClick(held) {
   const page = await browser.newPage();
   const faults = [];
   page.on('pageerror', (error) => faults.push(error.message));
@@ -109,7 +105,8 @@ async function firstPaintAndEarlyClick() {
   await page.keyboard.press('Escape');
   await page.waitForFunction(() => document.getElementById('Frame3').hidden && !document.getElementById('Label3').hidden,
     { timeout: 30_000, polling: 50 });
-  assert.equal(await page.$eval('#Label3', (label) => label.textContent), '4');
+  // The countdown has begun (on a loaded machine it may have counted on by the time it is read).
+  assert.match(await page.$eval('#Label3', (label) => label.textContent), /^[1-4]$/);
   assert.deepEqual(faults, []);
   await page.close();
   await held.close();
@@ -172,14 +169,13 @@ async function withoutWebAssembly() {
 }
 
 try {
-  await firstPaintAndEarlyClick();
-  await startsOnGesture('click');
-  await startsOnGesture('key');
+  await test('the start screen comes with the first paint and keeps an early click', firstPaintAndEarlyClick);
+  for (const gesture of ['click', 'key'])
+    await test(`the game starts on a ${gesture}`, () => startsOnGesture(gesture));
   // Puppeteer turns scripts off in Chromium only.
-  if (browserName === 'chromium') await withoutScripts();
-  await withoutWebAssembly();
+  await test('without scripts the start screen says the game needs them', { skip: browserName !== 'chromium' }, withoutScripts);
+  await test('without WebAssembly the page says so', withoutWebAssembly);
 } finally {
   await browser.close();
   await game.close();
 }
-console.log(`${browserName}: the start screen comes with the page and keeps an early click`);

@@ -6,7 +6,8 @@
 // player has: at 1366×768 it once dimmed SKIP. See issue 33.
 //   node start-sound.test.mjs GAME_DIR
 import assert from 'node:assert/strict';
-import { launch } from '../../../web/tests/browser.mjs';
+import { test } from 'node:test';
+import { launch } from '../browser.mjs';
 import { serveFolder } from '../../../web/serve-game.mjs';
 
 const [gameDir] = process.argv.slice(2);
@@ -79,7 +80,7 @@ const underTheNote = (page) => look(page, `(() => {
 const sounding = (page) => until(page, "window.brindovaContexts[0].state === 'running'", 'the sound to start');
 
 try {
-  for (const [how, act] of [['a click', (page) => page.mouse.click(400, 320)], ['Enter', (page) => page.keyboard.press('Enter')]]) {
+  for (const [how, act] of [['a click', (page) => page.mouse.click(400, 320)], ['Enter', (page) => page.keyboard.press('Enter')]]) await test(`${how} starts the game sounding`, async () => {
     const { page, problems } = await open();
     await act(page);
     await started(page);
@@ -87,49 +88,52 @@ try {
     assert.equal((await soundState(page)).note, null, `${how}: no note`);
     assert.deepEqual(problems, []);
     await page.close();
-  }
+  });
 
-  for (const [width, height] of [[1366, 768], [1024, 768], [1920, 1080], [844, 390], [390, 844]]) {
-    const { page } = await open({ width, height });
+  await test('the note that the sound waits covers no control of the window, at the screens a player has', async () => {
+    for (const [width, height] of [[1366, 768], [1024, 768], [1920, 1080], [844, 390], [390, 844]]) {
+      const { page } = await open({ width, height });
+      await page.keyboard.press('Escape');
+      await started(page);
+      assert.equal(await look(page, "document.getElementById('Form1').inert"), false, 'the window once started');
+      assert.deepEqual(await underTheNote(page), [], `${width}×${height}: the note covers a control in the intro`);
+      await page.keyboard.press('Escape');
+      await until(page, "document.getElementById('Frame3').hidden", 'the intro to be skipped');
+      // The countdown, then the first round's figures and clock, which the note stays over until a key counts.
+      await until(page, "!document.getElementById('Label2').hidden", 'the game to start');
+      assert.deepEqual(await underTheNote(page), [], `${width}×${height}: the note covers a control in play`);
+      await page.close();
+    }
+  });
+
+  await test('Escape starts the game with the sound waiting for the next key that counts, and says so', async () => {
+    const { page, problems } = await open();
     await page.keyboard.press('Escape');
     await started(page);
-    assert.equal(await look(page, "document.getElementById('Form1').inert"), false, 'the window once started');
-    assert.deepEqual(await underTheNote(page), [], `${width}×${height}: the note covers a control in the intro`);
+    const afterEscape = await soundState(page);
+    assert.equal(afterEscape.everActivated, false, 'Chromium counts no Escape as a gesture');
+    assert.equal(afterEscape.context, 'suspended', 'and keeps the sound from the page');
+    assert.match(afterEscape.note ?? '', /^Звук включится/, 'the page says the sound waits');
+    // Escape skips the intro, as on the desktop, and is still no gesture: the start sound is asked
+    // for, the context stays suspended and the note stays.
     await page.keyboard.press('Escape');
     await until(page, "document.getElementById('Frame3').hidden", 'the intro to be skipped');
-    // The countdown, then the first round's figures and clock, which the note stays over until a key counts.
-    await until(page, "!document.getElementById('Label2').hidden", 'the game to start');
-    assert.deepEqual(await underTheNote(page), [], `${width}×${height}: the note covers a control in play`);
+    const afterSkip = await soundState(page);
+    assert.deepEqual([afterSkip.everActivated, afterSkip.context, afterSkip.note !== null], [false, 'suspended', true], 'after the skip');
+    // Past the time the page gives a sound output to start (3 s), it does not take the waiting
+    // context for a missing output: no "no sound" warning, and the note stays.
+    await until(page, "performance.now() - performance.getEntriesByName('brindova-started')[0].startTime > 3500", '3.5 s of play');
+    const waited = await soundState(page);
+    assert.deepEqual([waited.context, waited.note !== null], ['suspended', true], 'after 3.5 s');
+    assert.deepEqual(problems, [], 'no warning');
+    // The next key that counts, one the game itself takes no notice of, starts the sound.
+    await page.keyboard.press('KeyA');
+    await sounding(page);
+    await until(page, "document.querySelector('.sound-waits') === null", 'the note to go');
+    assert.deepEqual(problems, []);
     await page.close();
-  }
-
-  const { page, problems } = await open();
-  await page.keyboard.press('Escape');
-  await started(page);
-  const afterEscape = await soundState(page);
-  assert.equal(afterEscape.everActivated, false, 'Chromium counts no Escape as a gesture');
-  assert.equal(afterEscape.context, 'suspended', 'and keeps the sound from the page');
-  assert.match(afterEscape.note ?? '', /^Звук включится/, 'the page says the sound waits');
-  // Escape skips the intro, as on the desktop, and is still no gesture: the start sound is asked
-  // for, the context stays suspended and the note stays.
-  await page.keyboard.press('Escape');
-  await until(page, "document.getElementById('Frame3').hidden", 'the intro to be skipped');
-  const afterSkip = await soundState(page);
-  assert.deepEqual([afterSkip.everActivated, afterSkip.context, afterSkip.note !== null], [false, 'suspended', true], 'after the skip');
-  // Past the time the page gives a sound output to start (3 s), it does not take the waiting
-  // context for a missing output: no "no sound" warning, and the note stays.
-  await until(page, "performance.now() - performance.getEntriesByName('brindova-started')[0].startTime > 3500", '3.5 s of play');
-  const waited = await soundState(page);
-  assert.deepEqual([waited.context, waited.note !== null], ['suspended', true], 'after 3.5 s');
-  assert.deepEqual(problems, [], 'no warning');
-  // The next key that counts, one the game itself takes no notice of, starts the sound.
-  await page.keyboard.press('KeyA');
-  await sounding(page);
-  await until(page, "document.querySelector('.sound-waits') === null", 'the note to go');
-  assert.deepEqual(problems, []);
-  await page.close();
+  });
 } finally {
   await browser.close();
   await server.close();
 }
-console.log('chromium: the start screen leaves the game sounding, by a click, Enter, or Escape and the next key');

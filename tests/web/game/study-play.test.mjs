@@ -16,7 +16,7 @@ import assert from 'node:assert/strict';
 import { spawn, spawnSync } from 'node:child_process';
 import { mkdirSync, rmSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { launch } from '../../../web/tests/browser.mjs';
+import { launch } from '../browser.mjs';
 
 const [seamDir, gameDir, resultsTool, codeTool, workDir] = process.argv.slice(2);
 rmSync(workDir, { recursive: true, force: true });

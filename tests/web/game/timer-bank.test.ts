@@ -1,8 +1,17 @@
 // The page's timer bank: the desktop bank's rules on the page's clock. See issue 24.
 import assert from 'node:assert/strict';
-import type { TimerName } from '../../../web/brindova-web';
+import { test } from 'node:test';
+import { createRequire } from 'node:module';
+import { join, resolve } from 'node:path';
+import type { LoadOptions, Brindova, TimerName } from '../../../web/brindova-web';
 import { PageTimerHost, TimerBank, type TimerHost } from '../../../web/game/TimerBank';
 import { SetClockTimerHost } from './SetClockTimerHost';
+
+// The timers' names and longest interval are the module's (BRINDOVA_WEB_MODULE_DIR).
+const moduleDir = resolve(process.env.BRINDOVA_WEB_MODULE_DIR ?? 'build-web/web');
+const { loadBrindova } = createRequire(import.meta.url)(join(moduleDir, 'brindova-web.js')) as
+  { loadBrindova(options?: LoadOptions): Promise<Brindova> };
+const names = (await loadBrindova()).vocabulary();
 
 /** A clock the test sets, and an event loop whose turns the test runs one at a time. */
 class TurnHost extends SetClockTimerHost {
@@ -23,7 +32,7 @@ class TurnHost extends SetClockTimerHost {
 }
 
 function bank(host: TimerHost) {
-  const timers = new TimerBank(host);
+  const timers = new TimerBank(host, names);
   const ticks: { timer: TimerName; due: number; at: number }[] = [];
   timers.setTickHandler((timer, due) => ticks.push({ timer, due, at: host.now() }));
   return { timers, ticks };
@@ -31,7 +40,7 @@ function bank(host: TimerHost) {
 
 // Overdue ticks come one per turn, in time order, ties in the order their timers were started,
 // each booked from its due time, so late ticks do not shift the ones after them.
-{
+test('overdue ticks come one per turn, in time order, each booked from its due time', () => {
   const host = new TurnHost();
   const { timers, ticks } = bank(host);
   timers.setInterval('Timer5', 1000);
@@ -46,13 +55,13 @@ function bank(host: TimerHost) {
   ]);
   assert.equal(timers.nextDueTime(), 3250);
   assert.equal(host.pending?.time, 3250);
-}
+});
 
 // A timer started inside a handler ticks only after that handler has returned, even when it is
 // due at once; a handler that sets its own timer has the last word.
-{
+test('a timer started inside a handler ticks only after that handler has returned', () => {
   const host = new TurnHost();
-  const timers = new TimerBank(host);
+  const timers = new TimerBank(host, names);
   const log: string[] = [];
   timers.setTickHandler((timer) => {
     log.push('begin ' + timer);
@@ -71,10 +80,10 @@ function bank(host: TimerHost) {
   assert.equal(timers.interval('Timer4'), 0);
   assert.equal(timers.nextDueTime(), undefined);
   assert.equal(host.pending, undefined);
-}
+});
 
 // Restarting a running timer starts its period afresh; 0 stops it; stopAll stops every one.
-{
+test('restarting a timer starts its period afresh; 0 stops it; stopAll stops every one', () => {
   const host = new TurnHost();
   const { timers, ticks } = bank(host);
   timers.setInterval('Timer2', 25);
@@ -90,22 +99,23 @@ function bank(host: TimerHost) {
   host.time = 10_000;
   assert.equal(host.turn(), false);
   assert.deepEqual(ticks.map((tick) => tick.due), [45]);
-}
+});
 
 // Intervals outside 0..65535 ms, or not whole, are refused, as the desktop's timers refuse them.
-{
+test("intervals outside 0..the longest, or not whole, are refused, as the desktop's timers refuse them", () => {
   const { timers } = bank(new TurnHost());
+  assert.equal(names.maxTimerInterval, 65535);
   for (const bad of [-1, 65536, 1.5, Number.NaN])
     assert.throws(() => timers.setInterval('Timer1(3)', bad), RangeError, String(bad));
   assert.throws(() => timers.setInterval('Timer6' as TimerName, 10), RangeError);
   timers.setInterval('Timer1(3)', 65535);
   assert.equal(timers.interval('Timer1(3)'), 65535);
-}
+});
 
 // The page's own clock: a tick never comes before it is due.
-{
+test("the page's own clock: a tick never comes before it is due, and an overdue one takes a turn of its own", async () => {
   const host = new PageTimerHost();
-  const timers = new TimerBank(host);
+  const timers = new TimerBank(host, names);
   const startedAt = host.now();
   const tick = await new Promise<{ due: number; at: number }>((resolve, reject) => {
     const deadline = setTimeout(() => reject(new Error('no tick within 10 s')), 10_000);
@@ -136,8 +146,5 @@ function bank(host: TimerHost) {
     poll();
   });
   host.cancel();
-}
-
-console.log('timer bank: all cases passed');
-// The page's clock holds a message port open, which would keep node running.
-process.exit(0);
+  host.close();
+});

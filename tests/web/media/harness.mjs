@@ -1,8 +1,7 @@
 // What the media tests and the sound-onset bench share: the test page bundled, a local server of
 // the page, the media and their damaged forms, and the browsers as the other web tests start them.
 import { execFileSync } from 'node:child_process';
-import { createServer } from 'node:http';
-import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { copyFileSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -12,23 +11,28 @@ export const here = dirname(fileURLToPath(import.meta.url));
 export const root = resolve(here, '../../..');
 // The npm packages are installed in web/node_modules (scripts/install-web-deps).
 const esbuild = createRequire(join(root, 'web/package.json'))('esbuild');
-export { browsers, launch } from '../../../web/tests/browser.mjs';
-import { placeMedia } from '../../../web/game/media/place-media.mjs';
+export { browsers, launch } from '../browser.mjs';
+import { gameSounds, placeMedia } from '../../../web/build/place-media.mjs';
+import { contentType, sendBytes, serveFolder } from '../../../web/serve-game.mjs';
 
 // The content security policy the game's page has, with what its media and worker need.
 export const contentSecurityPolicy =
   "default-src 'none'; script-src 'self' 'wasm-unsafe-eval'; connect-src 'self'; media-src 'self'; " +
   "worker-src 'self'; manifest-src 'self'; img-src 'self'; style-src 'self'";
 
-export const soundFiles = ['start.mp3', 'heart.mp3', 'correct.mp3', 'incorrect.mp3', 'timeout.mp3'];
 
 /**
  * The players' level and the intro's limits as the module hands them to the page (mediaLevels(),
  * the desktop's layout/MediaLevels.h), from the web build's module in `moduleDir` (default:
  * BRINDOVA_WEB_MODULE_DIR, or build-web/web).
  */
-export async function mediaLevels(moduleDir = process.env.BRINDOVA_WEB_MODULE_DIR || join(root, 'build-web/web')) {
-  const { loadBrindova } = createRequire(import.meta.url)(join(resolve(moduleDir), 'brindova-web.js'));
+const moduleDir = () => resolve(process.env.BRINDOVA_WEB_MODULE_DIR || join(root, 'build-web/web'));
+
+/** The sounds the game plays, by the module. */
+export const soundFiles = await gameSounds(moduleDir());
+
+export async function mediaLevels() {
+  const { loadBrindova } = createRequire(import.meta.url)(join(moduleDir(), 'brindova-web.js'));
   return (await loadBrindova()).mediaLevels();
 }
 
@@ -50,85 +54,60 @@ export async function makePageFolder() {
     `<!doctype html><html lang="ru"><head><meta charset="utf-8">` +
     `<meta http-equiv="Content-Security-Policy" content="${contentSecurityPolicy}">` +
     `<link rel="manifest" href="manifest.webmanifest"><title>media</title></head>` +
-    `<body data-levels="${JSON.stringify(levels).replaceAll('"', '&quot;')}"><script src="page.js"></script></body></html>`);
-  placeMedia(dir);
+    `<body><script src="brindova-web.js"></script><script src="page.js"></script></body></html>`);
+  for (const file of ['brindova-web.js', 'brindova-web.wasm']) copyFileSync(join(moduleDir(), file), join(dir, file));
+  await placeMedia(dir, moduleDir());
   return { dir, levels, remove: () => rmSync(dir, { recursive: true, force: true }) };
 }
 
-const types = { '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.mp3': 'audio/mpeg', '.webm': 'video/webm',
-  '.webmanifest': 'application/manifest+json', '.svg': 'image/svg+xml', '.png': 'image/png', '.css': 'text/css',
-  '.wasm': 'application/wasm', '.ttf': 'font/ttf' };
-const typeOf = (path) => types[path.slice(path.lastIndexOf('.'))] ?? 'application/octet-stream';
-
 /**
- * Serves `dir` with byte ranges, as a web server does, and under four prefixes a damaged form of
- * each file: /missing/ answers 404, /truncated/ serves the file's first third as if it were whole,
- * /cut/ states the whole length and closes the connection after a third, /stalled/ states the whole
- * length, sends a tenth and then nothing more.
+ * Serves `dir` as the game's local server does (web/serve-game.mjs: its types, its byte ranges),
+ * and under four prefixes a damaged form of each file: /missing/ answers 404, /truncated/ serves
+ * the file's first third as if it were whole, /cut/ states the whole length and closes the
+ * connection after a third, /stalled/ states the whole length, sends a tenth and then nothing more.
  */
 export async function serve(dir, port = 0) {
-  const sockets = new Set();
-  const requests = [];
   // Damaged forms asked of files that are not there: a mistake of the test itself.
   const mistakes = [];
-  const server = createServer((request, response) => {
-    const path = decodeURIComponent(new URL(request.url, 'http://x').pathname);
-    requests.push(path);
-    const [, damage, rest] = /^\/(missing|truncated|cut|stalled)\/(.*)$/.exec(path) ?? [null, null, path.slice(1)];
-    let bytes = null;
-    try {
-      bytes = readFileSync(join(dir, rest === '' ? 'index.html' : rest));
-    } catch {
-      // no such file: 404 below
-    }
-    if (bytes === null && damage !== null && damage !== 'missing')
-      mistakes.push(`${path}: no such file to damage`);
-    if (bytes === null || damage === 'missing') {
-      response.writeHead(404, { 'content-type': 'text/plain' });
-      response.end('not found');
-      return;
-    }
-    const headers = { 'content-type': typeOf(rest || 'index.html'), 'cache-control': 'no-cache' };
-    if (damage === 'truncated')
-      bytes = bytes.subarray(0, Math.floor(bytes.length / 3));
-    if (damage === 'cut' || damage === 'stalled') {
-      response.writeHead(200, { ...headers, 'content-length': bytes.length });
+  const server = await serveFolder(dir, port, '127.0.0.1', {
+    intercept: async ({ request, response, path, entry }) => {
+      const damaged = /^\/(missing|truncated|cut|stalled)\/(.+)$/.exec(path);
+      if (damaged === null) return false;
+      const [, damage, rest] = damaged;
+      let bytes = null;
+      try {
+        bytes = readFileSync(join(dir, rest));
+      } catch {
+        // no such file: 404 below
+      }
+      if (bytes === null && damage !== 'missing')
+        mistakes.push(`${path}: no such file to damage`);
+      if (bytes === null || damage === 'missing') {
+        entry.status = 404;
+        response.writeHead(404, { 'content-type': 'text/plain' }).end('not found');
+        return true;
+      }
+      if (damage === 'truncated') {
+        Object.assign(entry, await sendBytes(request, response, bytes.subarray(0, Math.floor(bytes.length / 3)), contentType(rest)));
+        return true;
+      }
+      response.writeHead(200, { 'content-type': contentType(rest), 'cache-control': 'no-cache', 'content-length': bytes.length });
       response.write(bytes.subarray(0, Math.floor(bytes.length / (damage === 'cut' ? 3 : 10))));
       if (damage === 'cut')
         setImmediate(() => response.destroy());
-      return; // stalled: the rest never comes
-    }
-    const range = /^bytes=(\d+)-(\d*)$/.exec(request.headers.range ?? '');
-    if (range) {
-      const start = Number(range[1]);
-      const end = range[2] === '' ? bytes.length - 1 : Math.min(Number(range[2]), bytes.length - 1);
-      if (start >= bytes.length) {
-        response.writeHead(416, { 'content-range': `bytes */${bytes.length}` });
-        response.end();
-        return;
-      }
-      response.writeHead(206, { ...headers, 'accept-ranges': 'bytes', 'content-range': `bytes ${start}-${end}/${bytes.length}`, 'content-length': end - start + 1 });
-      response.end(bytes.subarray(start, end + 1));
-      return;
-    }
-    response.writeHead(200, { ...headers, 'accept-ranges': 'bytes', 'content-length': bytes.length });
-    response.end(bytes);
-  });
-  server.on('connection', (socket) => {
-    sockets.add(socket);
-    socket.on('close', () => sockets.delete(socket));
-  });
-  await new Promise((done) => server.listen(port, '127.0.0.1', done));
-  return {
-    port: server.address().port,
-    origin: `http://127.0.0.1:${server.address().port}`,
-    requests,
-    mistakes,
-    close: () => {
-      for (const socket of sockets)
-        socket.destroy();
-      return new Promise((done) => server.close(done));
+      return true; // stalled: the rest never comes
     },
+  });
+  const { port: servedPort } = new URL(server.origin);
+  return {
+    port: Number(servedPort),
+    origin: server.origin,
+    /** The paths asked for, in order. */
+    get requests() {
+      return server.requests.map((request) => request.url);
+    },
+    mistakes,
+    close: server.close,
   };
 }
 

@@ -3,7 +3,18 @@
 // that keeps the warnings. Bundled by the test script; served with the media files.
 import { createMediaHost, type PageMediaHost } from '../../../web/game/media/createMediaHost';
 import { registerOfflinePlay } from '../../../web/game/offline/registerOfflinePlay';
-import type { PlayerName } from '../../../web/game/MediaHost';
+import type { MediaRules, PlayerName } from '../../../web/game/MediaHost';
+import type { Brindova, LoadOptions } from '../../../web/brindova-web';
+
+declare global {
+  interface Window {
+    loadBrindova?: (options?: LoadOptions) => Promise<Brindova>;
+    mediaTest: typeof api;
+  }
+}
+
+// The players' rules are the module's, as the game's page hands them over: loaded before the page says it is ready.
+let rules: MediaRules | null = null;
 
 export interface Call {
   op: 'start' | 'stop' | 'loop';
@@ -97,7 +108,7 @@ const api = {
     const made = { output: null as GainNode | null, buffers: [] as AudioBuffer[] };
     const routes = options.routes ?? {};
     const host = createMediaHost({
-      levels: JSON.parse(document.body.dataset.levels!),
+      rules: rules ?? undefined,
       mediaUrl: (name) => routes[name] ?? `media/${name === 'intro.avi' ? 'intro.webm' : name}`,
       console: { warn: (text: string) => warnings.push(text) },
       createAudioContext: () => {
@@ -213,5 +224,8 @@ const api = {
   },
 };
 
-(window as unknown as { mediaTest: typeof api }).mediaTest = api;
-document.body.dataset.ready = 'yes';
+window.mediaTest = api;
+void window.loadBrindova!({ wasmUrl: 'brindova-web.wasm' }).then((brindova) => {
+  rules = { levels: brindova.mediaLevels(), sounds: brindova.vocabulary().sounds, newIntroWatchdog: () => brindova.newIntroWatchdog() };
+  document.body.dataset.ready = 'yes';
+});

@@ -13,6 +13,7 @@
 // starts, and the game plays silently with one warning.
 import assert from 'node:assert/strict';
 import { join } from 'node:path';
+import { test } from 'node:test';
 import { fromBase64, launch, makePageFolder, openTestPage, referenceSamples, root, serve, soundFiles } from './harness.mjs';
 
 const browserName = process.argv[2];
@@ -24,7 +25,7 @@ if (!['chromium', 'firefox'].includes(browserName)) {
 
 const folder = await makePageFolder();
 // The desktop's level (-600 hundredths of a decibel) and intro limits, as the module gives them.
-const gain = Math.pow(10, folder.levels.playerVolumeCentibels / 2000);
+const gain = folder.levels.playerGain;
 const { introStallLimitMs: stallLimitMs, introOverrunLimitMs: overrunLimitMs } = folder.levels;
 // Long enough after an intro's end for any second end, from the element or from the watchdog.
 const watchAfterEndMs = Math.max(stallLimitMs, overrunLimitMs) + 1000;
@@ -33,21 +34,13 @@ const nameOfLength = new Map(soundFiles.map((name) => [reference[name].length, n
 // A source's sound by its length: the game's five sounds are all of different lengths.
 const nameFor = (frames) => nameOfLength.get(frames) ?? `a sound of ${frames} frames (no game sound is that long)`;
 
-const failures = [];
-// BRINDOVA_MEDIA_ONLY=REGEX runs only the checks whose names match.
+// BRINDOVA_MEDIA_ONLY=REGEX runs only the checks whose names match; without a sound server only
+// the check made for it runs, and only then.
 const only = withoutSoundServer ? /^with no sound output/
   : process.env.BRINDOVA_MEDIA_ONLY ? new RegExp(process.env.BRINDOVA_MEDIA_ONLY) : null;
-async function check(name, body) {
-  if ((only && !only.test(name)) || (!withoutSoundServer && /^with no sound output/.test(name)))
-    return;
-  const started = performance.now();
-  try {
-    await body();
-    console.log(`ok   ${name} (${Math.round(performance.now() - started)} ms)`);
-  } catch (error) {
-    failures.push(name);
-    console.log(`FAIL ${name}\n${error.stack ?? error}`);
-  }
+function check(name, body) {
+  const skip = (only !== null && !only.test(name)) || (!withoutSoundServer && /^with no sound output/.test(name));
+  return test(name, { skip }, body);
 }
 
 // The largest difference between `rendered` from `from` on and `expected(i)` for i < length.
@@ -319,18 +312,10 @@ try {
   await check('a truncated intro ends the intro once', () => introEnds('/truncated/media/intro.webm', { mayWarn: /"intro.avi" (cannot be played|stalls)/ }));
   await check('a stalled intro ends the intro once, with one warning', () => introEnds('/stalled/media/intro.webm', { warning: /"intro.avi" stalls \(it has shown nothing new for \d+ ms\)/ }));
   await check('a skipped intro is stopped and never ends the intro', () => introEnds(null, { skipAfter: 0.3 }));
-  if (server.mistakes.length) {
-    failures.push('the test server');
-    console.log(`FAIL the test server: ${server.mistakes.join('; ')}`);
-  }
+  await test('the test server answered every request as asked', () => assert.deepEqual(server.mistakes, []));
 } finally {
   await browser.close();
   await server.close();
   folder.remove();
 }
 
-if (failures.length) {
-  console.log(`${failures.length} failed: ${failures.join('; ')}`);
-  process.exit(1);
-}
-console.log(`all passed in ${browserName}`);

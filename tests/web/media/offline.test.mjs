@@ -13,7 +13,8 @@
 import assert from 'node:assert/strict';
 import { appendFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { buildOffline } from '../../../web/game/offline/build-offline.mjs';
+import { test } from 'node:test';
+import { buildOffline } from '../../../web/build/build-offline.mjs';
 import { launch, makePageFolder, openTestPage, serve } from './harness.mjs';
 
 const [browserName, gameDir] = process.argv.slice(2);
@@ -36,9 +37,8 @@ const workerActive = (page) => page.evaluate(async () => {
 const folder = await makePageFolder();
 let server = null;
 const browser = await launch(browserName);
-let failed = false;
 try {
-  {
+  await test('a page built with the worker plays from its cache with no network, and a new build\'s cache replaces the old', async () => {
     const first = await buildOffline(folder.dir);
     server = await serve(folder.dir);
     const port = server.port;
@@ -89,8 +89,10 @@ try {
     await page.waitForFunction((name) => caches.keys().then((names) => names.length === 1 && names[0] === name),
       { timeout: 60_000, polling: 100 }, second.cacheName);
     await page.close();
-  }
-  if (gameDir) {
+    await server.close();
+    server = null;
+  });
+  await test('the game\'s page starts a game from the cache with no network', { skip: !gameDir }, async () => {
     // The game's own page, as a player first visits it and comes back with no network.
     server = await serve(gameDir);
     const page = await browser.newPage();
@@ -131,15 +133,10 @@ try {
     }
     assert.deepEqual(errors, []);
     await page.close();
-  }
-  console.log(`all passed in ${browserName}`);
-} catch (error) {
-  failed = true;
-  console.log(`FAIL ${error.stack ?? error}`);
+  });
 } finally {
   await browser.close();
   if (server)
     await server.close();
   folder.remove();
 }
-process.exit(failed ? 1 : 0);

@@ -5,15 +5,15 @@
 // if it had played to its end. After stop or release nothing more is reported for that file, and
 // the element lets go of it.
 
-import { IntroWatchdog } from './IntroWatchdog';
-import { linearGain, type MediaLevels } from './MediaLevels';
+import type { IntroWatchdog } from '../../brindova-web';
+import type { MediaRules } from '../MediaHost';
 
 export interface IntroVideoOptions {
   /** The URL the element plays for a bare file name. */
   urlOf: (fileName: string) => string;
   console: Pick<Console, 'warn'>;
-  /** The level of the video's sound and the limits of its watchdog, read as each file is opened. */
-  levels: () => MediaLevels;
+  /** The level of the video's sound and its watchdog (the module's), read as each file is opened. */
+  rules: () => MediaRules;
 }
 
 type Phase = 'idle' | 'playing' | 'failing';
@@ -35,7 +35,8 @@ export class IntroVideo {
   private underWayHandler: (() => void) | null = null;
   /** Whether the file opened last has been reported under way. */
   private reportedUnderWay = false;
-  private watchdog = new IntroWatchdog(0, 0);
+  /** The module's, made at the first open and started again for each file. */
+  private watchdog: IntroWatchdog | null = null;
   private watchTimer: ReturnType<typeof setInterval> | null = null;
   private frameCallback: number | null = null;
   private lastPosition = -1;
@@ -97,21 +98,22 @@ export class IntroVideo {
     video.loop = this.playCount === 0;
     video.muted = false;
     let url: string;
-    let levels: MediaLevels;
+    let rules: MediaRules;
+    let watchdog: IntroWatchdog;
     try {
-      levels = this.options.levels();
-      video.volume = linearGain(levels.playerVolumeCentibels);
+      rules = this.options.rules();
+      video.volume = rules.levels.playerGain;
+      watchdog = this.watchdog ?? (this.watchdog = rules.newIntroWatchdog());
       url = this.options.urlOf(fileName);
     } catch (error) {
       this.cannotPlay(error instanceof Error ? error.message : String(error));
       return;
     }
     video.src = url;
-    this.watchdog = new IntroWatchdog(levels.introStallLimitMs, levels.introOverrunLimitMs);
-    this.watchdog.start(this.now());
+    watchdog.start(this.now());
     this.lastPosition = -1;
     this.stopWatching();
-    this.watchTimer = setInterval(() => this.watch(), Math.min(500, Math.max(10, levels.introStallLimitMs / 8)));
+    this.watchTimer = setInterval(() => this.watch(), Math.min(500, Math.max(10, rules.levels.introStallLimitMs / 8)));
     this.watchFrames();
     this.startPlaying(opening);
   }
@@ -215,7 +217,7 @@ export class IntroVideo {
     this.frameCallback = video.requestVideoFrameCallback(() => {
       this.frameCallback = null;
       if (this.phase === 'playing')
-        this.watchdog.progressed(this.now());
+        this.watchdog?.progressed(this.now());
       this.watchFrames();
     });
   }
@@ -231,17 +233,18 @@ export class IntroVideo {
   }
 
   private watch(): void {
-    if (this.phase !== 'playing') {
+    const watchdog = this.watchdog;
+    if (this.phase !== 'playing' || watchdog === null) {
       this.stopWatching();
       return;
     }
     const video = this.element as FrameCallbackVideo;
     const position = video.currentTime;
     if (document.hidden || (!video.requestVideoFrameCallback && position !== this.lastPosition))
-      this.watchdog.progressed(this.now());
+      watchdog.progressed(this.now());
     this.lastPosition = position;
-    this.watchdog.setLength(video.duration * 1000, this.playCount);
-    const fault = this.watchdog.fault(this.now());
+    watchdog.setLength(video.duration * 1000, this.playCount);
+    const fault = watchdog.fault(this.now());
     if (fault === null)
       return;
     this.options.console.warn(`brindova: the video "${this.fileName}" stalls (${fault}): it ends here`);

@@ -9,7 +9,9 @@
 
 import { readMp3Header, soundRange, truncation } from './Mp3Header';
 import { atNextGesture, userActivated } from '../UserActivation';
-import { gameSounds, linearGain, soundSampleRate } from './MediaLevels';
+
+/** The sample rate of the game's sound files: a context at this rate plays them without resampling. */
+const soundSampleRate = 44100;
 
 export type VoiceName = 'mp' | 'mp2';
 
@@ -59,8 +61,10 @@ function describe(error: unknown): string {
 export class WebAudioSounds {
   private context: BaseAudioContext | null = null;
   private output: GainNode | null = null;
-  /** The players' level in hundredths of a decibel; silent until it is set. */
-  private volumeCentibels: number | null = null;
+  /** The players' linear gain; silent until it is set. */
+  private gain: number | null = null;
+  /** The game's sounds, decoded once, ahead; none until they are set. */
+  private gameSounds: readonly string[] = [];
   private unlocked = false;
   /** Set once the page cannot sound at all; every play is then silent. */
   private mute = false;
@@ -79,11 +83,12 @@ export class WebAudioSounds {
     return this.context;
   }
 
-  /** The level every sound plays at, in hundredths of a decibel. */
-  setVolume(centibels: number): void {
-    this.volumeCentibels = centibels;
+  /** The linear gain every sound plays at, and the sounds the game plays (both the module's). */
+  setRules(gain: number, sounds: readonly string[]): void {
+    this.gain = gain;
+    this.gameSounds = sounds;
     if (this.output)
-      this.output.gain.value = linearGain(centibels);
+      this.output.gain.value = gain;
   }
 
   /** Inside the player's first gesture: makes the context the sounds play on. */
@@ -97,7 +102,7 @@ export class WebAudioSounds {
         throw new Error('this browser has no Web Audio');
       const context = create();
       const output = context.createGain();
-      output.gain.value = this.volumeCentibels === null ? 0 : linearGain(this.volumeCentibels);
+      output.gain.value = this.gain ?? 0;
       output.connect(context.destination);
       this.context = context;
       this.output = output;
@@ -125,7 +130,7 @@ export class WebAudioSounds {
 
   /** Starts fetching and decoding the game's sounds, each once; they wait for the unlock. */
   loadAll(): void {
-    for (const name of gameSounds)
+    for (const name of this.gameSounds)
       this.load(name);
   }
 
@@ -161,7 +166,7 @@ export class WebAudioSounds {
 
   /** Settles once each of the game's sounds is decoded or known silent. */
   decoded(): Promise<void> {
-    return Promise.all(gameSounds.map((name) => this.load(name))).then(() => undefined);
+    return Promise.all(this.gameSounds.map((name) => this.load(name))).then(() => undefined);
   }
 
   private cut(voice: Voice): void {

@@ -2,9 +2,8 @@
 // the intro on a <video>. No call fails: a file that cannot be played is silent (or, for the
 // video, ends at once), with one warning on the console.
 
-import type { MediaHost, PlayerName } from '../MediaHost';
+import type { MediaHost, MediaRules, PlayerName } from '../MediaHost';
 import { IntroVideo } from './IntroVideo';
-import type { MediaLevels } from './MediaLevels';
 import { WebAudioSounds } from './WebAudioSounds';
 
 export interface MediaHostOptions {
@@ -15,15 +14,15 @@ export interface MediaHostOptions {
   console?: Pick<Console, 'warn'>;
   /** Makes the context the sounds play on (a test gives an OfflineAudioContext or a recording one). */
   createAudioContext?: () => BaseAudioContext;
-  /** The players' level and the intro's limits, if known already; else useLevels() gives them. */
-  levels?: MediaLevels;
+  /** The module's rules for the players, if known already; else useRules() gives them. */
+  rules?: MediaRules;
 }
 
 /** The page's host, with what the tests and the bench look at besides the window's MediaHost. */
 export interface PageMediaHost extends MediaHost {
   /** The context the sounds play on, once unlocked (null before, or with no sound at all). */
   readonly audioContext: BaseAudioContext | null;
-  /** Settles once each of the five sounds is decoded or known silent (after unlockFromGesture). */
+  /** Settles once each of the game's sounds is decoded or known silent (after unlockFromGesture). */
   soundsDecoded(): Promise<void>;
 }
 
@@ -31,9 +30,6 @@ export interface PageMediaHost extends MediaHost {
 export function servedMediaFile(fileName: string): string {
   return fileName === 'intro.avi' ? 'intro.webm' : fileName;
 }
-
-/** The media files a page serves, in its `media/` folder. */
-export const servedMediaFiles = ['intro.webm', 'start.mp3', 'heart.mp3', 'correct.mp3', 'incorrect.mp3', 'timeout.mp3'] as const;
 
 export function createMediaHost(options: MediaHostOptions = {}): PageMediaHost {
   const console = options.console ?? globalThis.console;
@@ -49,16 +45,16 @@ export function createMediaHost(options: MediaHostOptions = {}): PageMediaHost {
     createContext: options.createAudioContext,
     console,
   });
-  let levels = options.levels;
-  if (levels)
-    sounds.setVolume(levels.playerVolumeCentibels);
+  let rules = options.rules;
+  if (rules)
+    sounds.setRules(rules.levels.playerGain, rules.sounds);
   const intro = new IntroVideo({
     urlOf: mediaUrl,
     console,
-    levels: () => {
-      if (!levels)
-        throw new Error('the media levels are not set');
-      return levels;
+    rules: () => {
+      if (!rules)
+        throw new Error('the media rules are not set');
+      return rules;
     },
   });
 
@@ -102,9 +98,9 @@ export function createMediaHost(options: MediaHostOptions = {}): PageMediaHost {
     unlockFromGesture(): void {
       sounds.unlock();
     },
-    useLevels(given: MediaLevels): void {
-      levels = given;
-      sounds.setVolume(given.playerVolumeCentibels);
+    useRules(given: MediaRules): void {
+      rules = given;
+      sounds.setRules(given.levels.playerGain, given.sounds);
     },
     get audioContext(): BaseAudioContext | null {
       return sounds.audioContext;

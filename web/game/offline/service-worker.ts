@@ -6,8 +6,12 @@
 
 declare const BRINDOVA_CACHE_NAME: string;
 declare const BRINDOVA_PRECACHE: string[];
+// The worker's own scope: the WebWorker library knows `self` only as any worker's. (A module, so
+// that this names the worker's `self` in this file alone.)
+declare const self: ServiceWorkerGlobalScope;
+export {};
 
-const worker = self as unknown as ServiceWorkerGlobalScope;
+const worker = self;
 
 const cachePrefix = 'brindova-';
 const cacheName = BRINDOVA_CACHE_NAME;

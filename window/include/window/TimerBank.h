@@ -28,9 +28,6 @@ public:
     }
 };
 
-// The longest interval a timer takes.
-inline constexpr int maxTimerInterval = 65535;
-
 // A timer refuses an interval outside 0 .. maxTimerInterval.
 inline void checkInterval(Timer timer, int milliseconds)
 {

@@ -1,16 +1,17 @@
 // Measures the collector's page beside brindova-code, in the same run: codes per second in the
 // page's worker, and the time from "Расшифровать" to the table on screen, for 10,000 and 100,000
 // codes; the native tool decodes the same files as the anchor.
-// usage: node bench/collector-bench.mjs BRINDOVA_CODE COLLECTOR_DIR [chromium|firefox]...
+// usage: node bench/web/collector-bench.mjs BRINDOVA_CODE COLLECTOR_DIR [chromium|firefox]...
 import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { launch, servePages, openCollector, waitForPhase, chooseFiles } from '../tests/browser.mjs';
-import { newKey, makeCodeSet, cleanLines, writeMixedFile, tool } from '../tests/codes.mjs';
+import { serveFolder } from '../../web/serve-game.mjs';
+import { launch, openCollector, waitForPhase, chooseFiles } from '../../tests/web/browser.mjs';
+import { newKey, makeCodeSet, cleanLines, writeMixedFile, tool } from '../../tests/web/collector/codes.mjs';
 
 const [toolPath, pageDir, ...browserNames] = process.argv.slice(2);
 if (!toolPath || !pageDir) {
-  console.error('usage: node bench/collector-bench.mjs BRINDOVA_CODE COLLECTOR_DIR [chromium|firefox]...');
+  console.error('usage: node bench/web/collector-bench.mjs BRINDOVA_CODE COLLECTOR_DIR [chromium|firefox]...');
   process.exit(2);
 }
 const browsers = browserNames.length ? browserNames : ['chromium'];
@@ -35,7 +36,7 @@ for (const n of sizes) {
   results.push({ where: 'brindova-code (native, whole process)', codes: n, decodeMs: median(times), tableMs: null });
 }
 
-const server = await servePages(pageDir);
+const server = await serveFolder(pageDir);
 for (const name of browsers) {
   const browser = await launch(name);
   try {

@@ -3,7 +3,7 @@
 // after a hash of their names and contents, so that each new build replaces the old cache. Run it
 // last, once everything else is in the folder.
 //
-//   node web/game/offline/build-offline.mjs PAGE_DIR
+//   node web/build/build-offline.mjs PAGE_DIR
 //
 // or, from the page's build script: import { buildOffline } from '.../build-offline.mjs'.
 import * as esbuild from 'esbuild';
@@ -13,7 +13,8 @@ import { dirname, join, relative, resolve, sep } from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
 
 const here = dirname(fileURLToPath(import.meta.url));
-const root = resolve(here, '../../..');
+const root = resolve(here, '../..');
+const offline = join(root, 'web/game/offline');
 
 export const workerFile = 'service-worker.js';
 
@@ -37,7 +38,7 @@ function filesUnder(dir, prefix = '') {
 /** Places the manifest and its icons in `pageDir`. */
 export function placeManifest(pageDir) {
   mkdirSync(join(pageDir, 'icons'), { recursive: true });
-  copyFileSync(join(here, 'manifest.webmanifest'), join(pageDir, 'manifest.webmanifest'));
+  copyFileSync(join(offline, 'manifest.webmanifest'), join(pageDir, 'manifest.webmanifest'));
   copyFileSync(join(root, 'packaging/org.brindova.brindova.svg'), join(pageDir, 'icons/icon.svg'));
   for (const size of [192, 512])
     copyFileSync(join(root, `assets/web/icon-${size}.png`), join(pageDir, `icons/icon-${size}.png`));
@@ -59,7 +60,7 @@ export async function buildOffline(pageDir) {
   placeManifest(pageDir);
   const { files, cacheName } = precacheList(pageDir);
   await esbuild.build({
-    entryPoints: [join(here, 'service-worker.ts')],
+    entryPoints: [join(offline, 'service-worker.ts')],
     outfile: join(pageDir, workerFile),
     bundle: true,
     format: 'iife',

@@ -1,33 +1,16 @@
-// The collector's page in a headless browser: a local server that logs every request, and the
-// browser started as a test machine has it (root, no display).
-import { createServer } from 'node:http';
-import { readFileSync } from 'node:fs';
-import { join } from 'node:path';
-import puppeteer from 'puppeteer-core';
+// The pages in a headless browser, started as a test machine has it (root, no display). They are
+// served by the game's own local server, web/serve-game.mjs, which logs every request.
+import { createRequire } from 'node:module';
+import { dirname, join } from 'node:path';
+import { fileURLToPath } from 'node:url';
+
+// The npm packages are web/'s (web/package-lock.json).
+const puppeteer = createRequire(join(dirname(fileURLToPath(import.meta.url)), '../../web/package.json'))('puppeteer-core');
 
 export const browsers = {
   chromium: { browser: 'chrome', executablePath: '/usr/bin/chromium', args: ['--no-sandbox', '--disable-gpu', '--disable-dev-shm-usage'] },
   firefox: { browser: 'firefox', executablePath: '/usr/bin/firefox-esr', args: [] },
 };
-
-// Serves the built page directory; `requests` lists every request it was asked, with its time.
-export async function servePages(dir) {
-  const requests = [];
-  const server = createServer((request, response) => {
-    requests.push({ url: request.url, at: performance.now() });
-    try {
-      const body = readFileSync(join(dir, decodeURIComponent(new URL(request.url, 'http://x').pathname)));
-      response.writeHead(200, { 'content-type': request.url.endsWith('.html') ? 'text/html; charset=utf-8' : 'application/octet-stream' });
-      response.end(body);
-    } catch {
-      response.writeHead(404);
-      response.end();
-    }
-  });
-  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
-  const { port } = server.address();
-  return { origin: `http://127.0.0.1:${port}`, requests, close: () => new Promise((resolve) => server.close(resolve)) };
-}
 
 // `more` adds to the launch: `args`, and `ignoreDefaultArgs` to leave out some of puppeteer's own.
 export async function launch(name, more = {}) {

@@ -6,7 +6,8 @@ import assert from 'node:assert/strict';
 import { mkdtempSync, rmSync, readFileSync, writeFileSync, openSync, writeSync, closeSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { launch, servePages, openCollector, waitForPhase, chooseFiles } from './browser.mjs';
+import { serveFolder } from '../../../web/serve-game.mjs';
+import { launch, openCollector, waitForPhase, chooseFiles } from '../browser.mjs';
 import { newKey, makeCodeSet, mixedLines, writeMixedFile, cleanLines, tool, random } from './codes.mjs';
 
 const browserName = process.argv[2] ?? 'chromium';
@@ -28,7 +29,7 @@ before(async () => {
     notAKey: join(dir, 'not-a-key.txt'),
   };
   writeFileSync(files.notAKey, 'это не ключ\n');
-  server = await servePages(pageDir);
+  server = await serveFolder(pageDir);
   browser = await launch(browserName);
 });
 
@@ -89,6 +90,9 @@ for (const run of runs) {
     assert.ok(nativeRows.length >= 5000 && nativeRows.some((row) => row.duplicate_of !== null));
 
     const { page, requests } = await open();
+    // It decodes under a policy that lets no code be made from strings.
+    const policy = await page.$eval('meta[http-equiv="Content-Security-Policy"]', (meta) => meta.content);
+    assert.doesNotMatch(policy, /'unsafe-eval'/);
     const served = server.requests.length;
     const loaded = networkRequests(requests).length;
     const state = await decodeInPage(page, { keyFile: run.key && files.keyFile, acceptUnsigned: run.acceptUnsigned, codeFiles: [files.mixed] });
@@ -167,6 +171,22 @@ test('the key is kept in the browser only when the collector asks, where the pag
   await page.click('#forget-key');
   assert.equal(await page.evaluate(() => localStorage.length), 0);
   assert.deepEqual(networkRequests(requests).filter((r) => !r.url.endsWith('/collector.html')), []);
+  await page.close();
+});
+
+test('a damaged remembered key is forgotten with a message, and the page starts all the same', async () => {
+  const { page } = await open();
+  for (const damaged of ['{"name": "result.key", "te', '"just text"', '{"name": 7, "text": null}', '{"name": "a.key", "text": "not a key"}']) {
+    await page.evaluate((value) => localStorage.setItem('brindova-collector-key', value), damaged);
+    await page.reload({ waitUntil: 'load' });
+    await page.waitForSelector('body[data-ready="yes"]', { timeout: 60_000 });
+    const state = await page.evaluate(() => window.brindovaCollector.state());
+    assert.equal(state.phase, 'ready', damaged);
+    assert.equal(state.keyLoaded, false, damaged);
+    assert.match(state.notices.join(' '), /сохранённый в этом браузере, повреждён и забыт/, damaged);
+    assert.equal(await page.$eval('#decode', (button) => button.disabled), false, damaged);
+    assert.equal(await page.evaluate(() => localStorage.length), 0, damaged);
+  }
   await page.close();
 });
 

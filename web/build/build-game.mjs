@@ -1,9 +1,9 @@
 // Builds the game's page into a static folder a collector can put on any web server: index.html
 // with its style inside it, its script (the page's TypeScript bundled by esbuild), the module
 // brindova-web.js with brindova-web.wasm, the fonts (cut to the characters the page shows,
-// game/fonts/), the figure pictures at 1x and 2x, the sounds and the intro, the manifest and the
+// page-fonts.mjs), the figure pictures at 1x and 2x, the sounds and the intro, the manifest and the
 // service worker that keeps them all for play offline; and a .tar.gz of the folder. The page's
-// TypeScript is type-checked first.
+// TypeScript is type-checked apart (check-types.mjs).
 //
 //   node build-game.mjs MODULE_DIR SOURCE_DIR OUT_DIR [TARBALL] [--entry FILE.ts --html FILE.html]
 //
@@ -13,13 +13,14 @@ import * as esbuild from 'esbuild';
 import { execFileSync } from 'node:child_process';
 import { createHash } from 'node:crypto';
 import { copyFileSync, mkdirSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
-import { basename, dirname, join } from 'node:path';
+import { basename, dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { writePageFonts } from './game/fonts/page-fonts.mjs';
-import { placeMedia } from './game/media/place-media.mjs';
-import { buildOffline } from './game/offline/build-offline.mjs';
+import { writePageFonts } from './page-fonts.mjs';
+import { placeMedia } from './place-media.mjs';
+import { buildOffline } from './build-offline.mjs';
 
-const here = dirname(fileURLToPath(import.meta.url));
+// web/, whose game/ holds the page's own files.
+const here = resolve(dirname(fileURLToPath(import.meta.url)), '..');
 const args = process.argv.slice(2);
 const option = (name) => {
   const at = args.indexOf(name);
@@ -34,8 +35,6 @@ if (!moduleDir || !sourceDir || !outDir) {
   console.error('usage: node build-game.mjs MODULE_DIR SOURCE_DIR OUT_DIR [TARBALL] [--entry FILE.ts --html FILE.html]');
   process.exit(2);
 }
-
-execFileSync(process.execPath, [join(here, 'node_modules/typescript/bin/tsc'), '-p', here], { stdio: 'inherit' });
 
 rmSync(outDir, { recursive: true, force: true });
 for (const folder of ['fonts', 'figures', 'media']) mkdirSync(join(outDir, folder), { recursive: true });
@@ -76,7 +75,7 @@ await writePageFonts({ moduleDir, sourceDir, fontsDir: join(outDir, 'fonts'),
 copyFileSync(join(sourceDir, 'assets/fonts/LICENSE-Liberation'), join(outDir, 'fonts/LICENSE-Liberation'));
 for (const file of readdirSync(join(sourceDir, 'assets/figures')).filter((name) => /^figure-\d\d(@2x)?\.png$/.test(name)))
   copyFileSync(join(sourceDir, 'assets/figures', file), join(outDir, 'figures', file));
-placeMedia(outDir);
+await placeMedia(outDir, moduleDir);
 // Last of all: the worker keeps every file that is in the folder by now.
 await buildOffline(outDir);
 

@@ -7,7 +7,8 @@ import { readFileSync, writeFileSync, mkdirSync } from 'node:fs';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
-const here = dirname(fileURLToPath(import.meta.url));
+// web/, whose collector/ holds the page's own files.
+const here = resolve(dirname(fileURLToPath(import.meta.url)), '..');
 const [modulePath, outDir] = process.argv.slice(2);
 if (!modulePath || !outDir) {
   console.error('usage: node build-collector.mjs MODULE.js OUT_DIR');
