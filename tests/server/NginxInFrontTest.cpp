@@ -423,7 +423,32 @@ TEST_F(NginxInFrontTest, ClientsSendingAByteASecondNeverHoldAServerWorker)
         }
     } clients;
     ASSERT_NE(clients.context, nullptr);
-    std::vector<SSL*>& slow = clients.connections;
+    // Drips a byte a second into every connection made so far, from the first one on: nginx drops
+    // a body that pauses longer than its timeout, and making all the connections can take longer
+    // than that on a slow machine. Stopped before the connections are closed, however the test ends.
+    struct Dripper {
+        std::mutex guard;
+        std::condition_variable wake;
+        std::vector<SSL*> slow;
+        bool dripping = true;
+        std::thread thread{[this] {
+            std::unique_lock lock(guard);
+            while (!wake.wait_for(lock, 1s, [this] { return !dripping; }))
+                for (SSL* ssl : slow)
+                    SSL_write(ssl, " ", 1);
+        }};
+        void stop()
+        {
+            {
+                std::lock_guard lock(guard);
+                dripping = false;
+            }
+            wake.notify_all();
+            if (thread.joinable())
+                thread.join();
+        }
+        ~Dripper() { stop(); }
+    } dripper;
     const std::string head = "POST /api/sessions HTTP/1.1\r\nHost: localhost\r\nContent-Type: application/json\r\n"
                              "Content-Length: 200\r\n\r\n{";
     for (std::size_t i = 0; i < slowCount; ++i) {
@@ -432,36 +457,27 @@ TEST_F(NginxInFrontTest, ClientsSendingAByteASecondNeverHoldAServerWorker)
         SSL* ssl = SSL_new(clients.context);
         SSL_set_fd(ssl, fd);
         SSL_set_tlsext_host_name(ssl, "localhost");
-        slow.push_back(ssl);
+        clients.connections.push_back(ssl);
         ASSERT_EQ(SSL_connect(ssl), 1) << i;
         ASSERT_EQ(SSL_write(ssl, head.data(), static_cast<int>(head.size())), static_cast<int>(head.size()));
         ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+        std::lock_guard lock(dripper.guard);
+        dripper.slow.push_back(ssl);
     }
-    std::mutex guard;
-    std::condition_variable wake;
-    bool dripping = true;
-    std::thread dripper([&] {
-        std::unique_lock lock(guard);
-        while (!wake.wait_for(lock, 1s, [&] { return !dripping; }))
-            for (SSL* ssl : slow)
-                SSL_write(ssl, " ", 1);
-    });
 
     const Answer health = curl(https("/healthz"));
     const Answer opened = open("127.0.0.1");
     // Every slow request is still under way at nginx: none was answered or dropped.
     std::size_t waiting = 0;
     {
-        std::lock_guard lock(guard); // the dripper writes on the same connections
-        waiting = std::count_if(slow.begin(), slow.end(), [](SSL* ssl) {
+        std::lock_guard lock(dripper.guard); // the dripper writes on the same connections
+        waiting = std::count_if(dripper.slow.begin(), dripper.slow.end(), [](SSL* ssl) {
             char byte = 0;
             const int read = SSL_read(ssl, &byte, 1);
             return read <= 0 && SSL_get_error(ssl, read) == SSL_ERROR_WANT_READ;
         });
-        dripping = false;
     }
-    wake.notify_all();
-    dripper.join();
+    dripper.stop();
 
     EXPECT_EQ(health.status, 200) << health.error;
     EXPECT_EQ(opened.status, 200) << opened.error << opened.body;
