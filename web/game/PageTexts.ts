@@ -11,7 +11,7 @@ export const pageTexts = {
   /** On a phone held upright, where the window is drawn at half its size. */
   turnPhone: 'Поверните телефон горизонтально: так игра будет крупнее.',
   /** From the start to the intro's first frame: how much of what it waits for has come. */
-  loading: (percent: number) => 'Загрузка…\u00a0' + percent + '\u00a0%',
+  loading: (percent: number) => 'Загрузка… ' + percent + ' %',
   /** Over the code of the last game played on this device, shown on the start screen. */
   lastResult: (date: string, time: string) => 'Результат последней игры на этом устройстве: ' + date + ', ' + time + '.',
 } as const;
