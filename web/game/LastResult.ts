@@ -4,7 +4,6 @@
 // the panel that shows a study's earlier game, until the next game's result takes its place. What
 // is read back is checked field by field: a damaged or foreign value is ignored.
 import { pageTexts } from './PageTexts';
-import type { PageWindow } from './PageWindow';
 import { StudyPanel } from './study/StudyPanel';
 
 export interface LastResult {
@@ -17,6 +16,12 @@ export interface LastResult {
 }
 
 export const lastResultKey = 'brindova-last-result';
+
+/** What the store watches of the window (PageWindow): the result box, shown at a game's end. */
+export interface ResultWindow {
+  readonly resultBox: { readonly value: string };
+  onVisibilityChange(listener: (control: string, shown: boolean) => void): void;
+}
 
 // A code's groups of digits and capitals; longer than any code, so that only nonsense is refused.
 const codePattern = /^[0-9A-Z]{1,25}(-[0-9A-Z]{1,25}){0,9}$/;
@@ -91,7 +96,7 @@ export class LastResultStore {
   }
 
   /** Keeps each game's result as soon as the window shows it. */
-  keepFrom(window: PageWindow, now: () => Date = () => new Date()): void {
+  keepFrom(window: ResultWindow, now: () => Date = () => new Date()): void {
     window.onVisibilityChange((control, shown) => {
       const code = window.resultBox.value;
       if (control === 'Text1' && shown && codePattern.test(code)) this.keep(lastResultAt(code, now()));

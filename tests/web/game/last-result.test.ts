@@ -70,3 +70,22 @@ test('a store that refuses or throws keeps nothing and fails nothing', () => {
   assert.doesNotThrow(() => off.keep({ code, date: '2026-12-14', time: '21:05' }));
   assert.equal(new LastResultStore(() => null).read(), null);
 });
+
+test('each game\'s result is kept as the window shows it, and nothing else is', () => {
+  const items = new Map<string, string>();
+  const storage = { getItem: (key: string) => items.get(key) ?? null, setItem: (key: string, value: string) => void items.set(key, value) } as unknown as Storage;
+  const listeners: ((control: string, shown: boolean) => void)[] = [];
+  const window = { resultBox: { value: '' }, onVisibilityChange: (listener: (control: string, shown: boolean) => void) => void listeners.push(listener) };
+  const store = new LastResultStore(() => storage);
+  store.keepFrom(window, () => new Date(2026, 11, 14, 21, 5));
+  const show = (control: string, shown: boolean) => listeners.forEach((listener) => listener(control, shown));
+  window.resultBox.value = code;
+  show('Frame3', true);
+  show('Text1', false);
+  assert.equal(items.size, 0, 'only the result box shown is a result');
+  show('Text1', true);
+  assert.deepEqual(store.read(), { code, date: '2026-12-14', time: '21:05' });
+  window.resultBox.value = 'not a code';
+  show('Text1', true);
+  assert.equal(store.read()?.code, code, 'a box holding no code keeps the last result');
+});
