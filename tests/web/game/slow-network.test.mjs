@@ -21,18 +21,21 @@ test('a loading note with its progress from the start to the first frame of the 
   await page.emulateNetworkConditions({ download: 50 * 1024, upload: 50 * 1024, latency: 400 });
   await page.goto(server.origin + '/', { waitUntil: 'load', timeout: 120_000 });
   await page.waitForSelector('#Frame3', { timeout: 120_000 });
-  // Every change of the note, with what the intro's video was doing then.
+  // Every change of the note, and whether the intro's video had started playing then.
   await page.evaluate(() => {
     window.noteLog = [];
     const video = document.querySelector('video');
     const look = () => {
       const note = document.querySelector('.loading-note');
-      const entry = { at: performance.now(), text: note?.textContent ?? null, shown: note?.checkVisibility() === true, playing: !video.paused && video.readyState >= 2, position: video.currentTime };
+      const entry = { at: performance.now(), text: note?.textContent ?? null, shown: note?.checkVisibility() === true, playing: window.firstFrameAt !== undefined };
       const last = window.noteLog.at(-1);
       if (last === undefined || last.text !== entry.text || last.shown !== entry.shown) window.noteLog.push(entry);
     };
     new MutationObserver(look).observe(document.body, { childList: true, subtree: true, characterData: true });
-    video.addEventListener('playing', () => (window.firstFrameAt = performance.now()), { once: true });
+    // Heard before the page's own handler on the video: the capture goes through the document first.
+    document.addEventListener('playing', (event) => {
+      if (event.target === video) window.firstFrameAt ??= performance.now();
+    }, true);
   });
   await page.click('#start-screen');
   // The note is there as the start's handler returns, before anything has come.
