@@ -5,8 +5,9 @@
 // Neither moves a control: a text grows inside its control's box, and a hit area grows by a
 // transparent padding around the control's own content box, which keeps the place and size the
 // layout gives it (the picture or the caption is drawn exactly where it was). The layout stays the
-// one table's; this adds only the two minimums. At the scale the page is drawn at on a laptop,
-// nothing changes.
+// one table's; this adds only the two minimums. A small screen is one that draws the window below
+// its own size: at its own size or larger (a laptop's 1366×768 draws it at 1.29) the window is the
+// desktop's, SKIP's 22 px strip too, which has no other target near it (WCAG 2.5.8's spacing).
 import type { Place, Rect, Vocabulary, WindowLayout } from '../brindova-web';
 import type { PageWindow } from './PageWindow';
 
@@ -52,8 +53,9 @@ export class LegibleControls {
 
   /** The window is drawn at `scale` of its own size. */
   fit(scale: number): void {
-    for (const { element, place } of this.texts) element.style.fontSize = Math.max(place.fontPixels, smallestTextPx / scale) + 'px';
-    for (const target of this.targets) this.grow(target, smallestTargetPx / scale);
+    const small = scale < 1;
+    for (const { element, place } of this.texts) element.style.fontSize = (small ? Math.max(place.fontPixels, smallestTextPx / scale) : place.fontPixels) + 'px';
+    for (const target of this.targets) this.grow(target, small ? smallestTargetPx / scale : 0);
   }
 
   // Grows the hit area to `side` in each direction it falls short, evenly about the control where
