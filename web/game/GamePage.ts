@@ -5,6 +5,7 @@ import type { Brindova, ControlName, EventName, Game, GameHost, LabelName, Playe
 import { Clicks } from './Clicks';
 import { showFault } from './FaultMessage';
 import { KeyboardPlay } from './KeyboardPlay';
+import { LegibleControls } from './LegibleControls';
 import type { MediaHost } from './MediaHost';
 import { PageWindow } from './PageWindow';
 import { ScreenFit } from './ScreenFit';
@@ -53,7 +54,7 @@ export class GamePage {
     stage.className = 'game-stage';
     stage.append(this.window.element);
     parent.append(stage);
-    this.fit = new ScreenFit(this.window, options.scale);
+    this.fit = new ScreenFit(this.window, options.scale, new LegibleControls(this.window, brindova.windowLayout(), words));
     this.timers = new TimerBank(timerHost, words);
     // A tick is the event the core's tickOf makes of it, as the desktop window hands it over.
     this.timers.setTickHandler((timer, due) => {

@@ -39,8 +39,9 @@ export class StartScreen {
       start();
     };
     const onKey = (event: KeyboardEvent) => {
-      // A modifier alone or Tab is no start.
+      // A modifier alone or Tab is no start, nor a shortcut (a copy of the last result's code).
       if (['Shift', 'Control', 'Alt', 'Meta', 'Tab', 'CapsLock'].includes(event.key) || event.repeat) return;
+      if (event.ctrlKey || event.metaKey || event.altKey) return;
       begin(event);
     };
     this.element.addEventListener('click', begin);

@@ -2,8 +2,12 @@
 // player's first gesture, and plays one game on the page's own clock.
 import type { Brindova, LoadOptions } from '../brindova-web';
 import { GamePage } from './GamePage';
+import { LastResultStore, showLastResult } from './LastResult';
+import { LoadingNote } from './LoadingNote';
 import { createMediaHost } from './media/createMediaHost';
 import { registerOfflinePlayWhenIdle } from './offline/registerOfflinePlay';
+import { pageTexts } from './PageTexts';
+import { askToTurnWhenUpright, playFullScreenOnPhone } from './PhoneScreen';
 import { StartScreen } from './StartScreen';
 import { StudyMode } from './study/StudyMode';
 import { PageTimerHost } from './TimerBank';
@@ -27,12 +31,16 @@ function sayTheSoundWaits(): void {
   const note = document.createElement('p');
   note.className = 'sound-waits';
   note.setAttribute('role', 'status');
-  note.textContent = 'Звук включится, как только вы нажмёте клавишу, кнопку мыши или коснётесь экрана.';
+  note.textContent = pageTexts.soundWaits;
   document.body.append(note);
   atNextGesture(window, () => note.remove());
 }
 
+// The loading note, from the start to the intro's first frame; a message takes its place.
+let loading: LoadingNote | null = null;
+
 function say(message: string): void {
+  loading?.remove();
   const box = document.getElementById('page-message');
   if (box === null) return;
   box.textContent = message;
@@ -44,20 +52,30 @@ async function main(): Promise<void> {
   const startScreen = new StartScreen(document);
   if (typeof WebAssembly !== 'object' || typeof WebAssembly.instantiate !== 'function' || window.loadBrindova === undefined) {
     startScreen.withdraw();
-    say('Этот браузер не может запустить игру: ей нужен WebAssembly. Откройте страницу в современном браузере (Chrome, Firefox, Safari или Edge).');
+    say(pageTexts.noWebAssembly);
     return;
   }
   // At a study link the start screen is the confirmation: only the start opens a session.
   const study = StudyMode.at(window);
   void study?.confirmOn(startScreen.element);
+  // The last game's code, on the static page; a study shows its own earlier game.
+  const lastResults = LastResultStore.of(window);
+  const lastResult = study === null ? showLastResult(document, lastResults.read()) : null;
+  askToTurnWhenUpright(document);
   // The player's gesture unlocks the sound at once and starts the game as soon as the module is there.
   const media = createMediaHost();
+  loading = new LoadingNote(document, media);
   document.body.dataset.phase = 'start';
   performance.mark('brindova-start-screen');
   const gesture = new Promise<void>((resolve) => startScreen.whenStarted(() => {
     performance.mark('brindova-started');
     media.unlockFromGesture();
     if (!userActivated()) sayTheSoundWaits();
+    // After the sound's unlock and the look at the gesture: asking for the screen uses the gesture up.
+    playFullScreenOnPhone(window);
+    lastResult?.clear();
+    // A study's start opens its session first, and says so meanwhile.
+    if (study === null) loading?.show(document.body);
     resolve();
   }));
   let brindova: Brindova;
@@ -65,12 +83,14 @@ async function main(): Promise<void> {
     brindova = await window.loadBrindova({ wasmUrl: 'brindova-web.wasm' });
   } catch (error) {
     startScreen.withdraw();
-    say('Игру не удалось загрузить: ' + (error instanceof Error ? error.message : String(error)) + '. Обновите страницу.');
+    say(pageTexts.loadFailed(error instanceof Error ? error.message : String(error)));
     return;
   }
+  loading?.moduleLoaded();
   const timerHost = new PageTimerHost();
   const makePage = (seed?: string) =>
     new GamePage({ brindova, parent: document.body, media, timerHost, secondsSinceMidnight, seed, observer: study?.observer });
+  const keepResult = (page: GamePage) => lastResults.keepFrom(page.window);
   // Kept for play with no network from the next visit on, whether or not this one starts a game.
   registerOfflinePlayWhenIdle();
   let page: GamePage;
@@ -78,6 +98,7 @@ async function main(): Promise<void> {
     // The static page's game is made while the player reads; behind the start screen its window is
     // inert, SKIP too: nothing reaches it before the start.
     page = makePage();
+    keepResult(page);
     page.window.element.inert = true;
     await gesture;
     page.window.element.inert = false;
@@ -87,7 +108,9 @@ async function main(): Promise<void> {
     const session = await study.openSession(say);
     if (session === null) return;
     page = makePage(session.seedHex);
+    keepResult(page);
     study.follow(page);
+    loading?.show(document.body);
   }
   document.body.dataset.phase = 'playing';
   page.start();

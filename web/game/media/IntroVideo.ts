@@ -32,7 +32,7 @@ export class IntroVideo {
   /** Counts the files opened, so that a failure reported late is not taken for a newer file's. */
   private opening = 0;
   private endHandler: (() => void) | null = null;
-  private underWayHandler: (() => void) | null = null;
+  private readonly underWayHandlers: (() => void)[] = [];
   /** Whether the file opened last has been reported under way. */
   private reportedUnderWay = false;
   /** The module's, made at the first open and started again for each file. */
@@ -84,7 +84,7 @@ export class IntroVideo {
    * frame is shown), or ended, stopped or failed before that.
    */
   whenUnderWay(handler: () => void): void {
-    this.underWayHandler = handler;
+    this.underWayHandlers.push(handler);
   }
 
   openAndPlay(fileName: string): void {
@@ -192,7 +192,7 @@ export class IntroVideo {
     if (this.reportedUnderWay || this.opening === 0)
       return;
     this.reportedUnderWay = true;
-    this.underWayHandler?.();
+    for (const handler of this.underWayHandlers) handler();
   }
 
   private letGo(): void {

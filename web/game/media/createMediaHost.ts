@@ -24,6 +24,8 @@ export interface PageMediaHost extends MediaHost {
   readonly audioContext: BaseAudioContext | null;
   /** Settles once each of the game's sounds is decoded or known silent (after unlockFromGesture). */
   soundsDecoded(): Promise<void>;
+  /** Calls `handler` each time an intro is under way: its first frame shown, or ended, skipped or failed before. */
+  whenIntroUnderWay(handler: () => void): void;
 }
 
 /** The file a page serves for a name the game asks for: the intro is served as a WebM (VP9 + Opus). */
@@ -107,6 +109,9 @@ export function createMediaHost(options: MediaHostOptions = {}): PageMediaHost {
     },
     soundsDecoded(): Promise<void> {
       return sounds.decoded();
+    },
+    whenIntroUnderWay(handler: () => void): void {
+      intro.whenUnderWay(handler);
     },
   };
   return host;
