@@ -7,11 +7,12 @@
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 import { readFileSync } from 'node:fs';
+import { readFile } from 'node:fs/promises';
 import { createRequire } from 'node:module';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { launch } from '../browser.mjs';
-import { serveFolder } from '../../../web/serve-game.mjs';
+import { contentType, sendBytes, serveFolder } from '../../../web/serve-game.mjs';
 
 const [browserName, seamDir, gameDir] = process.argv.slice(2);
 const webPackage = join(dirname(fileURLToPath(import.meta.url)), '../../../web/package.json');
@@ -19,6 +20,16 @@ const axeSource = readFileSync(createRequire(webPackage).resolve('axe-core/axe.m
 
 const seamServer = await serveFolder(seamDir);
 const gameServer = await serveFolder(gameDir);
+// The page at a study link, as the results server serves it: the game's folder under /play/TOKEN/.
+const studyServer = await serveFolder(gameDir, 0, '127.0.0.1', {
+  intercept: async ({ request, response, path, entry }) => {
+    const found = /^\/play\/[A-Za-z0-9_-]{20,64}\/(.*)$/.exec(path);
+    if (found === null) return false;
+    const file = join(gameDir, found[1] === '' ? 'index.html' : found[1]);
+    Object.assign(entry, await sendBytes(request, response, await readFile(file), contentType(file)));
+    return true;
+  },
+});
 const browser = await launch(browserName);
 
 async function open(url, ready) {
@@ -139,12 +150,16 @@ async function everyPhase() {
   await page.close();
 }
 
-// The shipped page's start screen, and its window made behind it.
+// The shipped page's start screen, with its window made behind it, and at a study link, which asks
+// the participant to confirm (its window waits for the session).
 async function startScreen() {
-  const { page, faults } = await open(gameServer.origin + '/', '#Frame3');
-  assert.deepEqual(await axeFindings(page), [], 'findings on the start screen');
-  assert.deepEqual(faults, []);
-  await page.close();
+  const screens = [[gameServer.origin + '/', '#Frame3'], [studyServer.origin + '/play/' + 'a'.repeat(24) + '/', '.study-confirmation']];
+  for (const [url, ready] of screens) {
+    const { page, faults } = await open(url, ready);
+    assert.deepEqual(await axeFindings(page), [], 'findings on the start screen at ' + url);
+    assert.deepEqual(faults, []);
+    await page.close();
+  }
 }
 
 // Tab's way through the page, from a button before the game to one after it (the browser's own
@@ -217,10 +232,11 @@ async function tabMovesOn() {
 
 try {
   await test('axe finds nothing serious or critical in any phase; the numbers are named and the questions announced', everyPhase);
-  await test('axe finds nothing serious or critical on the shipped page\'s start screen', startScreen);
+  await test('axe finds nothing serious or critical on the shipped page\'s start screen, at a study link too', startScreen);
   await test('Tab moves through the reachable controls and out of the page, and the keys still play', tabMovesOn);
 } finally {
   await browser.close();
   await seamServer.close();
   await gameServer.close();
+  await studyServer.close();
 }
