@@ -549,7 +549,7 @@ val questionTexts()
 // The keys' rules: what a key does now, by what a click at each control's middle would reach.
 std::string keyResponse(std::string key, bool modified, bool repeated, bool skip, bool question, bool focusedImage)
 {
-    switch (layout::respond(keyNamed(key), modified, repeated, {skip, question, focusedImage})) {
+    switch (layout::respond(keyNamed(key), modified, repeated, {skip, question, focusedImage}, layout::Host::page)) {
     case layout::KeyResponse::pass: return "pass";
     case layout::KeyResponse::take: return "take";
     case layout::KeyResponse::clickSkip: return "clickSkip";

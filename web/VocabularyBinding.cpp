@@ -141,7 +141,7 @@ val keyAction(std::string key, bool modified, bool repeated, int focused, val re
     const layout::Reachable now{reaches(layout::skipControl, 0), reaches(layout::questionControl, 0),
                                 reaches(layout::answerControl, focused)};
     val action = val::object();
-    switch (layout::respond(pressed, modified, repeated, now)) {
+    switch (layout::respond(pressed, modified, repeated, now, layout::Host::page)) {
     case layout::KeyResponse::pass: action.set("action", std::string("pass")); return action;
     case layout::KeyResponse::take: action.set("action", std::string("take")); return action;
     case layout::KeyResponse::clickSkip: return clickAction(layout::skipControl, 0);

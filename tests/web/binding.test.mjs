@@ -319,7 +319,9 @@ for (const [key, modified, repeated, reachable, response] of [
   ['left', false, false, { ...none, focusedImage: true }, 'moveFocus'],
   ['left', false, false, none, 'pass'],
   ['enter', false, false, { ...none, focusedImage: true }, 'clickFocusedImage'],
-  ['tab', true, false, none, 'take'],
+  // The page lets Tab through to the browser: a page that keeps it traps the keyboard.
+  ['tab', false, false, { skip: true, question: true, focusedImage: true }, 'pass'],
+  ['tab', true, false, none, 'pass'],
   ['other', false, false, { skip: true, question: true, focusedImage: true }, 'pass'],
 ]) assert.equal(brindova.keyResponse(key, modified, repeated, reachable), response, `${key} ${JSON.stringify(reachable)}`);
 // Columns are colours, rows shapes; the frame stops at the grid's edges.

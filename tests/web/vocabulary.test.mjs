@@ -75,9 +75,10 @@ test('the keys click what the mouse would click, where a click would land', () =
     ['down', ['Image1'], {}, { action: 'moveFocus', focused: 6 }],
     ['left', ['Image1'], { focused: 0 }, { action: 'moveFocus', focused: 0 }],
     ['left', [], {}, { action: 'pass' }],
-    // Tab is taken with or without Shift, so the focus never wanders onto a hidden control.
-    ['tab', [], {}, { action: 'take' }],
-    ['tab', [], { modified: true }, { action: 'take' }],
+    // Tab, with or without Shift, is the browser's: it moves through the controls the player can
+    // reach (hidden and inert ones are not reached) and out of the page, never trapped in it.
+    ['tab', ['Label4', 'Command1', 'Image1'], {}, { action: 'pass' }],
+    ['tab', [], { modified: true }, { action: 'pass' }],
     ['other', ['Label4', 'Command1', 'Image1'], {}, { action: 'pass' }],
   ]) assert.deepEqual(action(key, reachable, options), expected, `${key} ${reachable} ${JSON.stringify(options)}`);
 });

@@ -4,7 +4,8 @@
 // move the white frame (on the first image each time the grid is shown) and Space or Return
 // clicks the image it rings. The keyboard focus follows by the rules both windows share (the
 // module's focusChange), so a screen reader reads the button and the image in the frame; at game
-// over the result box takes it with the whole code selected.
+// over the result box takes it with the whole code selected. Tab is the browser's (keyAction passes
+// it): it moves through the controls the player can reach, and out of the page.
 import type { Brindova, ControlName, KeyName } from '../brindova-web';
 import type { PageWindow } from './PageWindow';
 

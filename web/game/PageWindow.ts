@@ -15,6 +15,10 @@ export interface ControlClick {
   index: number;
 }
 
+// The captions that are bare numbers, and what a screen reader calls them: the countdown and the
+// clock count down (a timer, which is not read out at every tick), the score is the game's status.
+const numberRoles: Partial<Record<string, 'timer' | 'status'>> = { Label3: 'timer', Label2: 'timer', trueans: 'status' };
+
 export type VisibilityListener = (control: ControlName, shown: boolean) => void;
 
 export class PageWindow {
@@ -24,6 +28,8 @@ export class PageWindow {
   private readonly figureImages: HTMLImageElement[] = [];
   private readonly answerImages: HTMLImageElement[] = [];
   private readonly focusFrame: HTMLElement;
+  /** Where a new question is announced to a screen reader, politely, as its caption is set. */
+  private readonly announcer: HTMLElement;
   private readonly text1: HTMLInputElement;
   private readonly layout: WindowLayout;
   private readonly words: Vocabulary;
@@ -91,7 +97,7 @@ export class PageWindow {
       image.dataset.index = String(code);
       image.src = figureUrl(code, 1);
       image.srcset = figureUrl(code, 1) + ' 1x, ' + figureUrl(code, 2) + ' 2x';
-      image.alt = '';
+      // Named by its aria-label: no alt, which as "" would also call it a mere decoration.
       image.draggable = false;
       image.tabIndex = -1;
       image.setAttribute('role', 'button');
@@ -102,6 +108,12 @@ export class PageWindow {
       frame1.append(image);
     });
     this.ringImage(this.words.firstFocused);
+
+    // Present from the start, and empty: a live region announces only what changes in it.
+    this.announcer = document.createElement('div');
+    this.announcer.className = 'announcer';
+    this.announcer.setAttribute('role', 'status');
+    this.element.append(this.announcer);
 
     // The stacking of the window's own controls, lowest first; within a panel, the order made.
     this.layout.stacking.forEach((name, level) => {
@@ -124,6 +136,9 @@ export class PageWindow {
     const element = this.control(control);
     element.hidden = !shown;
     if (control === 'Frame3') this.inertUnderPanel();
+    // Shown or hidden, the question label still holds the last round's question (a new round
+    // shows it under the question button): nothing to announce, and the next question is news.
+    if (control === 'Label1') this.announcer.textContent = '';
     for (const listener of this.visibilityListeners) listener(control, shown);
   }
 
@@ -133,6 +148,7 @@ export class PageWindow {
 
   setCaption(label: LabelName, text: string): void {
     this.label(label).textContent = text;
+    if (label === 'Label1') this.announcer.textContent = this.label('Label1').hidden ? '' : text;
   }
 
   setText(text: string): void {
@@ -216,8 +232,9 @@ export class PageWindow {
     return hit !== null && (hit === control || control.contains(hit));
   }
 
-  /** Puts the keyboard's white frame around answer image `code`. */
+  /** Puts the keyboard's white frame around answer image `code`, the one image of the grid that Tab reaches. */
   ringImage(code: number): void {
+    this.answerImages.forEach((image, index) => (image.tabIndex = index === code ? 0 : -1));
     const rect = this.layout.answerImages[code];
     const { gap, thickness } = this.layout.focusFrame;
     const margin = gap + thickness;
@@ -245,7 +262,6 @@ export class PageWindow {
       case 'button': {
         const button = document.createElement('button');
         button.type = 'button';
-        button.tabIndex = -1;
         element = button;
         break;
       }
@@ -255,7 +271,6 @@ export class PageWindow {
         input.readOnly = true;
         input.spellcheck = false;
         input.autocomplete = 'off';
-        input.tabIndex = -1;
         element = input;
         break;
       }
@@ -303,13 +318,24 @@ export class PageWindow {
     for (const text of texts.controls) {
       const element = this.controls.get(text.control);
       if (element === undefined) continue;
+      const role = numberRoles[text.control];
+      if (role !== undefined) {
+        // A bare number is read with what it counts as its name.
+        element.setAttribute('role', role);
+        element.setAttribute('aria-label', text.description);
+        continue;
+      }
       if (text.name !== '') element.setAttribute('aria-label', text.name);
       element.setAttribute('aria-description', text.description);
     }
-    // A clickable control that is no button is read as one; the panel of the answers as their group.
+    // A clickable control that is no button is read as one, and Tab reaches it as it reaches a
+    // button; the panel of the answers is read as their group.
     for (const { control } of this.words.clickable) {
       const element = this.controls.get(control);
-      if (element !== undefined && !(element instanceof HTMLButtonElement)) element.setAttribute('role', 'button');
+      if (element !== undefined && !(element instanceof HTMLButtonElement)) {
+        element.setAttribute('role', 'button');
+        element.tabIndex = 0;
+      }
     }
     this.answerImages[0]?.parentElement?.setAttribute('role', 'group');
     for (const place of this.layout.places) if (place.kind === 'video') this.control(place.name).setAttribute('aria-hidden', 'true');

@@ -89,7 +89,7 @@ async function main(): Promise<void> {
   loading?.moduleLoaded();
   const timerHost = new PageTimerHost();
   const makePage = (seed?: string) =>
-    new GamePage({ brindova, parent: document.body, media, timerHost, secondsSinceMidnight, seed, observer: study?.observer });
+    new GamePage({ brindova, parent: document.getElementById('game-main') ?? document.body, media, timerHost, secondsSinceMidnight, seed, observer: study?.observer });
   const keepResult = (page: GamePage) => lastResults.keepFrom(page.window);
   // Kept for play with no network from the next visit on, whether or not this one starts a game.
   registerOfflinePlayWhenIdle();

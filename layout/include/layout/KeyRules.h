@@ -10,8 +10,10 @@ namespace brindova::layout {
 // Playing from the keyboard by the very clicks the mouse makes, and only where the mouse could
 // make them, in both windows: Escape or Space clicks "SKIP"; Space or Return clicks the Question
 // button; in the answer grid the arrows move the focus frame and Space or Return clicks the
-// image it rings. Tab is taken and does nothing, so the focus never wanders onto controls the
-// player cannot see.
+// image it rings. In the desktop window Tab is taken and does nothing, so the focus never wanders
+// onto controls the player cannot see; a page lies inside its browser, whose own controls Tab must
+// reach (a page that keeps Tab traps the keyboard), so there Tab is the browser's: it moves through
+// the controls the player can reach and out of the page.
 
 enum class Key { other, left, right, up, down, space, enter, escape, tab };
 
@@ -21,6 +23,9 @@ struct Reachable {
     bool question = false;     // Command1
     bool focusedImage = false; // the answer image in the focus frame: the grid is up
 };
+
+// Where the window lies: a window of its own on the desktop, or a page in a browser.
+enum class Host { desktop, page };
 
 enum class KeyResponse {
     pass,             // not the game's key: the window handles it as it would
@@ -38,10 +43,10 @@ inline constexpr std::string_view questionControl = "Command1";
 inline constexpr std::string_view answerControl = "Image1";
 
 // `modified`: a modifier other than the keypad's is held; `repeated`: the key is held down.
-constexpr KeyResponse respond(Key key, bool modified, bool repeated, Reachable reachable)
+constexpr KeyResponse respond(Key key, bool modified, bool repeated, Reachable reachable, Host host = Host::desktop)
 {
     if (key == Key::tab)
-        return KeyResponse::take;
+        return host == Host::page ? KeyResponse::pass : KeyResponse::take;
     if (modified)
         return KeyResponse::pass;
     switch (key) {

@@ -45,7 +45,9 @@ inline constexpr std::string_view windowDescription =
     "в сетке ответов стрелки выбирают фигуру, Пробел или Enter отвечают ею.";
 
 // A control's name and description for a screen reader. An empty name leaves the control its
-// caption as its name, so that the clock, the score and the question are read as they stand.
+// caption as its name, so that the clock, the score and the question are read as they stand, and a
+// control is called what it shows ("SKIP", «Вопрос»): a name that does not hold the visible text
+// leaves a player who speaks the visible text to voice control, or who sees it, at a loss.
 struct AccessibleText {
     std::string_view control;
     std::string_view name;
@@ -53,12 +55,12 @@ struct AccessibleText {
 };
 
 inline constexpr std::array<AccessibleText, 8> accessibleTexts{{
-    {"Label4", "Пропустить заставку", "Пробел или Escape"},
+    {"Label4", "", "Пропустить заставку: Пробел или Escape"},
     {"Label3", "", "Обратный отсчёт до начала игры"},
     {"Label2", "", "Осталось секунд"},
     {"trueans", "", "Счёт: правильно отвеченные раунды"},
     {"Label1", "", "Вопрос раунда"},
-    {"Command1", "Вопрос", "Показывает вопрос раунда; Пробел или Enter"},
+    {"Command1", "", "Показывает вопрос раунда; Пробел или Enter"},
     {"Frame1", "Сетка ответов", "Шестнадцать фигур: в каждом столбце один цвет, в каждой строке одна форма"},
     {"Text1", "Код результата", "Код результата игры; его можно выделить и скопировать"},
 }};

@@ -113,7 +113,7 @@ export class Seam {
     for (const [label, caption] of Object.entries(start.captions)) this.captions.set(label, caption);
     this.page = new GamePage({
       brindova,
-      parent: document.body,
+      parent: document.getElementById('game-main') ?? document.body,
       media: this.media,
       timerHost: this.clock,
       secondsSinceMidnight: () => (this.timeOfDay.seconds + (this.clock.now() - this.timeOfDay.setAt) / 1000) % 86400,

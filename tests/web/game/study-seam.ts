@@ -54,7 +54,7 @@ async function main(): Promise<void> {
   const studyObserver = study.observer;
   const page = new GamePage({
     brindova,
-    parent: document.body,
+    parent: document.getElementById('game-main') ?? document.body,
     media: new SilentMediaHost(document),
     timerHost: clock,
     // The time of day runs with the page's clock, as a real one does.
