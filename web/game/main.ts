@@ -1,6 +1,7 @@
 // The game's page: loads the module, makes the window, waits on the start screen for the
 // player's first gesture, and plays one game on the page's own clock.
 import type { Brindova, LoadOptions } from '../brindova-web';
+import { compileModule, moduleUrl } from './compileModule';
 import { GamePage } from './GamePage';
 import { createMediaHost } from './media/createMediaHost';
 import { registerOfflinePlayWhenIdle } from './offline/registerOfflinePlay';
@@ -47,6 +48,9 @@ async function main(): Promise<void> {
     say('Этот браузер не может запустить игру: ей нужен WebAssembly. Откройте страницу в современном браузере (Chrome, Firefox, Safari или Edge).');
     return;
   }
+  // The module was asked for with the page and is compiling since (moduleStart.ts); a page
+  // without that script compiles it now.
+  const compiled = window.brindovaModule ?? compileModule(moduleUrl);
   // At a study link the start screen is the confirmation: only the start opens a session.
   const study = StudyMode.at(window);
   void study?.confirmOn(startScreen.element);
@@ -62,7 +66,8 @@ async function main(): Promise<void> {
   }));
   let brindova: Brindova;
   try {
-    brindova = await window.loadBrindova({ wasmUrl: 'brindova-web.wasm' });
+    brindova = await window.loadBrindova({ wasmModule: await compiled });
+    performance.mark('brindova-module-ready');
   } catch (error) {
     startScreen.withdraw();
     say('Игру не удалось загрузить: ' + (error instanceof Error ? error.message : String(error)) + '. Обновите страницу.');
