@@ -28,7 +28,7 @@ export interface PageMediaHost extends MediaHost {
 
 /** The file a page serves for a name the game asks for: the intro is served as a WebM (VP9 + Opus). */
 export function servedMediaFile(fileName: string): string {
-  return fileName === 'intro.avi' ? 'intro.webm' : fileName;
+  return fileName.replace(/\.avi$/i, '.webm');
 }
 
 export function createMediaHost(options: MediaHostOptions = {}): PageMediaHost {
