@@ -128,9 +128,15 @@ try {
         console.log(`  module fetch: request sent ${range(page.requested)}, first byte ${range(page.firstByte)}, last byte ${range(page.fetched)}`);
         console.log(`  module compiled ${range(page.compiled)}; ready (instantiated, runtime started) ${range(page.ready)}`);
         console.log(`  start click (at first paint) -> first intro frame ${range(page.toFirstFrame)}`);
-        console.log(`  goals: first paint - bare page ${(paint - median(bare)).toFixed(1)} ms (<= 20); `
+        console.log(`  goals, differences of the medians: first paint - bare page ${(paint - median(bare)).toFixed(1)} ms (<= 20); `
           + `module ready - first paint ${(median(page.ready) - paint).toFixed(1)} ms (<= 30); `
           + `click -> intro frame - bare <video> ${(median(page.toFirstFrame) - median(video)).toFixed(1)} ms (<= 40)`);
+        // The same, run by run: each difference is of visits made one right after the other, which
+        // a machine whose load changes from second to second disturbs less.
+        const paired = (values, anchors) => median(values.map((value, run) => value - anchors[run]).filter(Number.isFinite)).toFixed(1);
+        console.log(`  goals, medians of the runs' differences: first paint - bare page ${paired(page.firstPaint, bare)} ms; `
+          + `module ready - first paint ${paired(page.ready, page.firstPaint)} ms; `
+          + `click -> intro frame - bare <video> ${paired(page.toFirstFrame, video)} ms`);
       }
     } finally {
       await browser.close();
