@@ -16,12 +16,12 @@
 // (default build-web). --before measures a second build of the page (another folder like
 // WEB_BUILD/web/game) beside this one, in the same run, the runs interleaved; --start-only leaves
 // out the whole game (its two minutes).
-import { copyFileSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
+import { readFileSync, readdirSync, rmSync } from 'node:fs';
 import { execFileSync } from 'node:child_process';
-import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { launch } from '../../tests/web/browser.mjs';
 import { serveApart } from './serve-apart.mjs';
+import { writeAnchorPages } from './anchor-pages.mjs';
 
 const args = process.argv.slice(2);
 const option = (name) => {
@@ -70,26 +70,8 @@ function cpuSeconds(rootPid) {
   return total;
 }
 
-// The anchor: a bare page with the start screen's text (no style, fonts or script), and a bare
-// page that plays the intro on a click, served the same way (from a worker thread: serve-apart.mjs).
-const anchorDir = mkdtempSync(join(tmpdir(), 'brindova-page-anchor-'));
-writeFileSync(join(anchorDir, 'index.html'), `<!doctype html>
-<html lang="ru"><head><meta charset="utf-8"><title>anchor</title></head>
-<body><div class="start-screen"><h1>Brindova</h1><p>Игра на память:<br> запомните фигуры и ответьте на вопрос о&nbsp;них.</p>
-<p>Нажмите сюда, коснитесь экрана или нажмите любую клавишу, чтобы начать.</p></div></body></html>
-`);
-writeFileSync(join(anchorDir, 'video.html'), `<!doctype html>
-<html lang="ru"><head><meta charset="utf-8"><title>anchor</title><script src="video.js" defer></script></head>
-<body><div class="start-screen" style="position:fixed;inset:0">Brindova</div><video width="743" height="575"></video></body></html>
-`);
-writeFileSync(join(anchorDir, 'video.js'), `document.querySelector('.start-screen').addEventListener('click', (event) => {
-  event.currentTarget.remove();
-  const video = document.querySelector('video');
-  video.src = 'intro.webm';
-  void video.play();
-});
-`);
-copyFileSync(join(web, 'web/game/media/intro.webm'), join(anchorDir, 'intro.webm'));
+// The anchors, served the same way as the page (from a worker thread: serve-apart.mjs).
+const anchorDir = writeAnchorPages(join(web, 'web/game'));
 
 const pages = [{ name: 'anchor (bare page)', server: await serveApart(anchorDir), anchor: true }];
 if (beforeDir !== undefined) pages.push({ name: 'before (' + beforeDir + ')', server: await serveApart(beforeDir) });

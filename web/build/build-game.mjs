@@ -1,5 +1,6 @@
 // Builds the game's page into a static folder a collector can put on any web server: index.html
-// with its style inside it, its script (the page's TypeScript bundled by esbuild), the module
+// with its style inside it, its scripts (the page's TypeScript bundled by esbuild: the game's, and
+// the first one that starts compiling the module as soon as it arrives), the module
 // brindova-web.js with brindova-web.wasm, the fonts (cut to the characters the page shows,
 // page-fonts.mjs), the figure pictures at 1x and 2x, the sounds and the intro, the manifest and the
 // service worker that keeps them all for play offline; and a .tar.gz of the folder. The page's
@@ -40,16 +41,10 @@ rmSync(outDir, { recursive: true, force: true });
 for (const folder of ['fonts', 'figures', 'media']) mkdirSync(join(outDir, folder), { recursive: true });
 
 const script = join(outDir, entry ? basename(entry).replace(/\.ts$/, '.js') : 'game.js');
-await esbuild.build({
-  entryPoints: [entry ?? join(here, 'game/main.ts')],
-  outfile: script,
-  bundle: true,
-  format: 'iife',
-  target: ['chrome110', 'firefox115', 'safari16'],
-  minify: !entry,
-  legalComments: 'none',
-  logLevel: 'warning',
-});
+const scriptOptions = { bundle: true, format: 'iife', target: ['chrome110', 'firefox115', 'safari16'], legalComments: 'none', logLevel: 'warning' };
+await esbuild.build({ ...scriptOptions, entryPoints: [entry ?? join(here, 'game/main.ts')], outfile: script, minify: !entry });
+// The page's first script, which starts compiling the module as soon as it arrives (index.html).
+await esbuild.build({ ...scriptOptions, entryPoints: [join(here, 'game/moduleStart.ts')], outfile: join(outDir, 'module-start.js'), minify: true });
 
 // The style goes inside the page, so that the first paint need not wait for a second file (some
 // 20 ms in a fresh headless Chromium on the local server). The page's policy allows that one style

@@ -6,7 +6,7 @@ import { Clicks } from './Clicks';
 import { showFault } from './FaultMessage';
 import { KeyboardPlay } from './KeyboardPlay';
 import { LegibleControls } from './LegibleControls';
-import type { MediaHost } from './MediaHost';
+import { mediaRulesOf, type MediaHost } from './MediaHost';
 import { PageWindow } from './PageWindow';
 import { ScreenFit } from './ScreenFit';
 import { TimerBank, type TimerHost } from './TimerBank';
@@ -62,7 +62,7 @@ export class GamePage {
       const tick = brindova.tickEvent(timer);
       this.deliver(tick.event, tick.index);
     });
-    media.useRules({ levels: brindova.mediaLevels(), sounds: words.sounds, newIntroWatchdog: () => brindova.newIntroWatchdog() });
+    media.useRules(mediaRulesOf(brindova));
     media.onEndOfStream(() => this.deliver('mediaPlayer1EndOfStream', 0));
     // A hidden tab's timers run late, and a frozen one's not at all: on its return, what fell due
     // meanwhile is delivered at once, one tick a turn, in order.

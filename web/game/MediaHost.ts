@@ -3,7 +3,7 @@
 // intro has ended (played to its end, skipped past, missing, damaged or stalled: the intro always
 // ends). The Web Audio players and the intro video implement it; the window only forwards to it.
 
-import type { IntroWatchdog, MediaLevels, PlayerName } from '../brindova-web';
+import type { Brindova, IntroWatchdog, MediaLevels, PlayerName } from '../brindova-web';
 
 export type { PlayerName };
 
@@ -15,6 +15,17 @@ export interface MediaRules {
   sounds: readonly string[];
   /** The intro's watchdog, with the desktop's rules (newIntroWatchdog()). */
   newIntroWatchdog(): IntroWatchdog;
+  /** The player that shows the intro: the window's video control (windowLayout()); every other one plays sounds. */
+  introPlayer: PlayerName;
+}
+
+/** The players' rules as the module gives them. */
+export function mediaRulesOf(brindova: Brindova): MediaRules {
+  const words = brindova.vocabulary();
+  const video = brindova.windowLayout().places.find((place) => place.kind === 'video');
+  const introPlayer = words.players.find((player) => player === video?.name);
+  if (introPlayer === undefined) throw new Error('the window has no video player');
+  return { levels: brindova.mediaLevels(), sounds: words.sounds, newIntroWatchdog: () => brindova.newIntroWatchdog(), introPlayer };
 }
 
 export interface MediaHost {

@@ -2,12 +2,13 @@
 // the intro ends as soon as it is opened, in a turn of its own (never inside the handler that
 // opened it), as the desktop game's intro ends when its video is missing. The page bench runs the
 // game on it, to time the start without the intro.
-import type { MediaHost, PlayerName } from './MediaHost';
+import type { MediaHost, MediaRules, PlayerName } from './MediaHost';
 
 export class SilentMediaHost implements MediaHost {
   readonly videoElement: HTMLElement;
   private endHandlers: (() => void)[] = [];
   private introOpen = false;
+  private introPlayer: PlayerName | null = null;
 
   constructor(document: Document) {
     this.videoElement = document.createElement('video');
@@ -15,7 +16,7 @@ export class SilentMediaHost implements MediaHost {
   }
 
   openAndPlay(player: PlayerName, _fileName: string): void {
-    if (player !== 'MediaPlayer1') return;
+    if (player !== this.introPlayer) return;
     this.introOpen = true;
     setTimeout(() => {
       // Stopped meanwhile, or ended already: an intro ends once.
@@ -26,11 +27,11 @@ export class SilentMediaHost implements MediaHost {
   }
 
   stop(player: PlayerName): void {
-    if (player === 'MediaPlayer1') this.introOpen = false;
+    if (player === this.introPlayer) this.introOpen = false;
   }
 
   setFileName(player: PlayerName, _fileName: string): void {
-    if (player === 'MediaPlayer1') this.introOpen = false;
+    if (player === this.introPlayer) this.introOpen = false;
   }
 
   setRepeatCount(_player: PlayerName, _count: number): void {}
@@ -41,5 +42,7 @@ export class SilentMediaHost implements MediaHost {
 
   unlockFromGesture(): void {}
 
-  useRules(): void {}
+  useRules(rules: MediaRules): void {
+    this.introPlayer = rules.introPlayer;
+  }
 }

@@ -1,6 +1,7 @@
 // The game's page: loads the module, makes the window, waits on the start screen for the
 // player's first gesture, and plays one game on the page's own clock.
 import type { Brindova, LoadOptions } from '../brindova-web';
+import { compileModule, moduleUrl } from './compileModule';
 import { GamePage } from './GamePage';
 import { LastResultStore, showLastResult } from './LastResult';
 import { LoadingNote } from './LoadingNote';
@@ -55,6 +56,9 @@ async function main(): Promise<void> {
     say(pageTexts.noWebAssembly);
     return;
   }
+  // The module was asked for with the page and is compiling since (moduleStart.ts); a page
+  // without that script compiles it now.
+  const compiled = window.brindovaModule ?? compileModule(moduleUrl);
   // At a study link the start screen is the confirmation: only the start opens a session.
   const study = StudyMode.at(window);
   void study?.confirmOn(startScreen.element);
@@ -80,7 +84,8 @@ async function main(): Promise<void> {
   }));
   let brindova: Brindova;
   try {
-    brindova = await window.loadBrindova({ wasmUrl: 'brindova-web.wasm' });
+    brindova = await window.loadBrindova({ wasmModule: await compiled });
+    performance.mark('brindova-module-ready');
   } catch (error) {
     startScreen.withdraw();
     say(pageTexts.loadFailed(error instanceof Error ? error.message : String(error)));

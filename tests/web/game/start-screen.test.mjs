@@ -8,10 +8,10 @@
 // SHOT_DIR, when given, receives a screenshot of the start screen as first painted.
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
-import { writeFileSync } from 'node:fs';
+import { readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { launch } from '../browser.mjs';
-import { serveFolder } from '../../../web/serve-game.mjs';
+import { sendBytes, serveFolder } from '../../../web/serve-game.mjs';
 
 const [browserName, gameDir, shotDir] = process.argv.slice(2);
 const game = await serveFolder(gameDir);
@@ -90,7 +90,12 @@ async function earlyClick(held) {
   assert.match(before.prompt ?? '', /^Нажмите .*чтобы начать\.$/);
   assert.equal(before.noScriptMessage, null, 'scripts are on: no message that they are off');
   assert.equal(before.phase, null, 'the page\'s script has not run');
-  assert.ok(!held.asked.includes('/brindova-web.wasm'), 'nothing of the game has started');
+  // The module's download started with the page, not with its script.
+  const askedBy = performance.now() + 30_000;
+  while (!held.asked.includes('/brindova-web.wasm')) {
+    assert.ok(performance.now() < askedBy, `the module was not asked for with the page: ${held.asked.join(' ')}`);
+    await new Promise((resolve) => setTimeout(resolve, 50));
+  }
   if (shotDir) writeFileSync(join(shotDir, `start-screen-${browserName}.png`), await page.screenshot({ type: 'png' }));
 
   // The player clicks before the script is there: the click is kept.
@@ -168,8 +173,39 @@ async function withoutWebAssembly() {
   await page.close();
 }
 
+// The module compiles from its whole bytes where a server calls it another type than
+// application/wasm (which the streaming compiler refuses), and a module that cannot be had gives
+// way to the page's message.
+async function moduleServedOtherwise() {
+  const module = readFileSync(join(gameDir, 'brindova-web.wasm'));
+  for (const [how, answer, ready] of [
+    ['as application/octet-stream', (request, response) => sendBytes(request, response, module, 'application/octet-stream'), '#Frame3'],
+    ['not at all (404)', (request, response) => response.writeHead(404, { 'content-type': 'text/plain' }).end('no such file'), '#page-message:not([hidden])'],
+  ]) {
+    const server = await serveFolder(gameDir, 0, '127.0.0.1', {
+      intercept: async ({ request, response, path }) => {
+        if (path !== '/brindova-web.wasm') return false;
+        await answer(request, response);
+        return true;
+      },
+    });
+    const page = await browser.newPage();
+    try {
+      await page.goto(server.origin + '/', { waitUntil: 'load' });
+      await page.waitForSelector(ready, { timeout: 60_000 });
+      const view = await page.evaluate(() => ({ phase: document.body.dataset.phase ?? null, message: document.getElementById('page-message').textContent }));
+      if (ready === '#Frame3') assert.equal(view.phase, 'start', `the module served ${how}: the window is made behind the start screen`);
+      else assert.match(view.message, /^Игру не удалось загрузить: .*brindova-web\.wasm.*404/, `the module served ${how}`);
+    } finally {
+      await page.close();
+      await server.close();
+    }
+  }
+}
+
 try {
   await test('the start screen comes with the first paint and keeps an early click', firstPaintAndEarlyClick);
+  await test('the module compiles whatever type it is served as, and its absence is said', moduleServedOtherwise);
   for (const gesture of ['click', 'key'])
     await test(`the game starts on a ${gesture}`, () => startsOnGesture(gesture));
   // Puppeteer turns scripts off in Chromium only.

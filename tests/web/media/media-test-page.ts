@@ -3,7 +3,7 @@
 // that keeps the warnings. Bundled by the test script; served with the media files.
 import { createMediaHost, type PageMediaHost } from '../../../web/game/media/createMediaHost';
 import { registerOfflinePlay } from '../../../web/game/offline/registerOfflinePlay';
-import type { MediaRules, PlayerName } from '../../../web/game/MediaHost';
+import { mediaRulesOf, type MediaRules, type PlayerName } from '../../../web/game/MediaHost';
 import type { Brindova, LoadOptions } from '../../../web/brindova-web';
 
 declare global {
@@ -226,6 +226,6 @@ const api = {
 
 window.mediaTest = api;
 void window.loadBrindova!({ wasmUrl: 'brindova-web.wasm' }).then((brindova) => {
-  rules = { levels: brindova.mediaLevels(), sounds: brindova.vocabulary().sounds, newIntroWatchdog: () => brindova.newIntroWatchdog() };
+  rules = mediaRulesOf(brindova);
   document.body.dataset.ready = 'yes';
 });

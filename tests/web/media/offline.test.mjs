@@ -114,8 +114,11 @@ try {
     await workerActive(page);
     assert.equal(await page.evaluate(() => document.body.dataset.phase), 'start', 'the first visit started a game');
     const [gameCache] = await cacheNames(page);
-    for (const file of ['index.html', 'game.js', 'brindova-web.wasm', 'fonts/BrindovaSans-Regular.woff2', 'media/intro.webm'])
+    for (const file of ['index.html', 'game.js', 'module-start.js', 'brindova-web.wasm', 'fonts/BrindovaSans-Regular.woff2', 'media/intro.webm'])
       assert.ok((await cachedPaths(page, gameCache)).includes(file), `the game's ${file} is not kept`);
+    // Kept with its type, so that the page compiles it while it streams from the cache too.
+    assert.equal(await page.evaluate(async (name) => (await (await caches.open(name)).match('brindova-web.wasm'))?.headers.get('content-type'), gameCache),
+      'application/wasm');
     // The worker came after the page's own files, the first paint's and the module's.
     const asked = server.requests;
     const workerAsked = asked.indexOf('/service-worker.js');

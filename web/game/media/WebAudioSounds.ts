@@ -1,7 +1,7 @@
-// The sound players mp and mp2 on Web Audio, as the desktop's sound mix plays them: the five sounds
-// decoded once into memory, two voices through one gain of -6 dB, a new sound replacing its voice's
-// old one from its first sample, a sound repeated in memory with no gap (an AudioBufferSourceNode
-// that loops), and a sound that cannot be played silent with one warning.
+// The sound players on Web Audio, as the desktop's sound mix plays them: the game's sounds decoded
+// once into memory, a voice for each sound player through one gain (the module's level), a new
+// sound replacing its voice's old one from its first sample, a sound repeated in memory with no gap
+// (an AudioBufferSourceNode that loops), and a sound that cannot be played silent with one warning.
 //
 // A sound asked for before it is decoded plays from its start once it is, unless its voice has
 // been stopped or given another sound meanwhile: the desktop's player waits for a sound still
@@ -13,7 +13,8 @@ import { atNextGesture, userActivated } from '../UserActivation';
 /** The sample rate of the game's sound files: a context at this rate plays them without resampling. */
 const soundSampleRate = 44100;
 
-export type VoiceName = 'mp' | 'mp2';
+/** A sound player, by the module's name for it: each has a voice of its own. */
+export type VoiceName = string;
 
 export interface SoundOptions {
   /** The bytes of a sound file; rejects with what went wrong. */
@@ -71,10 +72,7 @@ export class WebAudioSounds {
   private readonly sounds = new Map<string, Promise<Loaded>>();
   private readonly ready = new Map<string, AudioBuffer>();
   private readonly warned = new Set<string>();
-  private readonly voices: Record<VoiceName, Voice> = {
-    mp: { source: null, startedAt: 0, playCount: 1, generation: 0 },
-    mp2: { source: null, startedAt: 0, playCount: 1, generation: 0 },
-  };
+  private readonly voices = new Map<VoiceName, Voice>();
 
   constructor(private readonly options: SoundOptions) {}
 
@@ -135,7 +133,7 @@ export class WebAudioSounds {
   }
 
   play(voiceName: VoiceName, fileName: string): void {
-    const voice = this.voices[voiceName];
+    const voice = this.voice(voiceName);
     this.cut(voice);
     const generation = voice.generation;
     if (this.mute)
@@ -153,12 +151,12 @@ export class WebAudioSounds {
   }
 
   stop(voiceName: VoiceName): void {
-    this.cut(this.voices[voiceName]);
+    this.cut(this.voice(voiceName));
   }
 
   /** How many times a sound is played in all, 0 for without end, for the sound playing now and those after. */
   setPlayCount(voiceName: VoiceName, count: number): void {
-    const voice = this.voices[voiceName];
+    const voice = this.voice(voiceName);
     voice.playCount = Math.max(0, Math.trunc(count));
     if (voice.source && this.context)
       this.applyCount(voice, voice.source);
@@ -167,6 +165,16 @@ export class WebAudioSounds {
   /** Settles once each of the game's sounds is decoded or known silent. */
   decoded(): Promise<void> {
     return Promise.all(this.gameSounds.map((name) => this.load(name))).then(() => undefined);
+  }
+
+  // A player's voice, made silent at its first use.
+  private voice(name: VoiceName): Voice {
+    let voice = this.voices.get(name);
+    if (voice === undefined) {
+      voice = { source: null, startedAt: 0, playCount: 1, generation: 0 };
+      this.voices.set(name, voice);
+    }
+    return voice;
   }
 
   private cut(voice: Voice): void {

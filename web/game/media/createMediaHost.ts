@@ -1,5 +1,5 @@
-// The page's three media players behind the window's MediaHost: the sounds mp and mp2 on Web Audio,
-// the intro on a <video>. No call fails: a file that cannot be played is silent (or, for the
+// The page's media players behind the window's MediaHost: the intro player (the module's rules name
+// it) on a <video>, every other player's sounds on Web Audio. No call fails: a file that cannot be played is silent (or, for the
 // video, ends at once), with one warning on the console.
 
 import type { MediaHost, MediaRules, PlayerName } from '../MediaHost';
@@ -30,7 +30,7 @@ export interface PageMediaHost extends MediaHost {
 
 /** The file a page serves for a name the game asks for: the intro is served as a WebM (VP9 + Opus). */
 export function servedMediaFile(fileName: string): string {
-  return fileName === 'intro.avi' ? 'intro.webm' : fileName;
+  return fileName.replace(/\.avi$/i, '.webm');
 }
 
 export function createMediaHost(options: MediaHostOptions = {}): PageMediaHost {
@@ -64,16 +64,18 @@ export function createMediaHost(options: MediaHostOptions = {}): PageMediaHost {
   // they held its first frame back by about 75 ms on a two-core machine, and the countdown, which
   // first sounds, is seconds away. A sound asked for sooner (SKIP at once) is fetched when asked.
   intro.whenUnderWay(() => sounds.loadAll());
+  // The players' operations come once the rules are there (the game starts after useRules).
+  const isIntro = (player: PlayerName) => rules?.introPlayer === player;
 
   const host: PageMediaHost = {
     openAndPlay(player: PlayerName, fileName: string): void {
-      if (player === 'MediaPlayer1')
+      if (isIntro(player))
         intro.openAndPlay(fileName);
       else
         sounds.play(player, fileName);
     },
     stop(player: PlayerName): void {
-      if (player === 'MediaPlayer1')
+      if (isIntro(player))
         intro.stop();
       else
         sounds.stop(player);
@@ -82,13 +84,13 @@ export function createMediaHost(options: MediaHostOptions = {}): PageMediaHost {
       // Setting a name opens the file, and a player starts as soon as a file is opened.
       if (fileName !== '')
         host.openAndPlay(player, fileName);
-      else if (player === 'MediaPlayer1')
+      else if (isIntro(player))
         intro.release();
       else
         sounds.stop(player);
     },
     setRepeatCount(player: PlayerName, count: number): void {
-      if (player === 'MediaPlayer1')
+      if (isIntro(player))
         intro.setPlayCount(count);
       else
         sounds.setPlayCount(player, count);
