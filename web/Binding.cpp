@@ -1,6 +1,8 @@
 // The page's binding: the game core behind a window, players, clock and timers supplied from
-// JavaScript, and the result coder on its own. Kept thin: it translates names and values, and
-// every fault comes back as { error: message } (brindova-web-api.js turns it into a
+// JavaScript, and the result coder as the game uses it: codes made and keys checked. The game
+// never reads a code, so its module holds no decoder: the one binding of the batch decoder is the
+// collector's (web/collector/CollectorSession.cpp). Kept thin: it translates names and values,
+// and every fault comes back as { error: message } (brindova-web-api.js turns it into a
 // BrindovaError), never as an exception the page cannot read.
 #include "core/Controls.h"
 #include "core/GameEvents.h"
@@ -16,13 +18,10 @@
 #include "layout/WindowLayout.h"
 #include "replay/GameLogJson.h"
 #include "replay/GameRecorder.h"
-#include "resultcoder/Batch.h"
 #include "resultcoder/Coder.h"
-#include "resultcoder/DisplayText.h"
 #include "resultcoder/Error.h"
 #include "resultcoder/Key.h"
 #include "KeyNames.h"
-#include "RowWriter.h"
 
 #include <emscripten/bind.h>
 #include <emscripten/emscripten.h>
@@ -81,100 +80,6 @@ std::optional<resultcoder::Key> keyOf(const std::string& keyHex)
     if (keyHex.empty())
         return std::nullopt;
     return resultcoder::Key::fromHex(keyHex);
-}
-
-val orNull(bool present, val value)
-{
-    return present ? value : val::null();
-}
-
-val rowObject(const resultcoder::BatchRow& row)
-{
-    using namespace resultcoder;
-    const Decoded& decoded = row.decoded;
-    const bool hasResult = decoded.result.has_value();
-    val object = val::object();
-    object.set("line", static_cast<double>(row.line));
-    object.set("given", row.given);
-    object.set("code", decoded.code);
-    object.set("status", std::string(verdictName(row.verdict)));
-    object.set("score", orNull(hasResult, val(hasResult ? decoded.result->score : 0)));
-    object.set("round", orNull(hasResult, val(hasResult ? decoded.result->round : 0)));
-    const std::string date = isoDate(decoded.date);
-    object.set("dateUtc", orNull(!date.empty(), val(date)));
-    object.set("duplicateOf", orNull(row.duplicateOf.has_value(), val(static_cast<double>(row.duplicateOf.value_or(0)))));
-    object.set("text", decoded.status == Status::Valid && !hasResult ? displayText(decoded.text) : std::string());
-    object.set("reason", decoded.reason);
-    return object;
-}
-
-struct DecodeOptions {
-    std::optional<resultcoder::Key> key;
-    bool acceptUnsigned = false;
-};
-
-DecodeOptions decodeOptions(const std::string& keyHex, bool acceptUnsigned, bool requireSigned)
-{
-    DecodeOptions options;
-    options.key = keyOf(keyHex);
-    options.acceptUnsigned = resultcoder::unsignedCodesCount(options.key.has_value(), acceptUnsigned, requireSigned);
-    return options;
-}
-
-val batchObject(const resultcoder::BatchDecoder& batch, val rows)
-{
-    using resultcoder::Verdict;
-    val counts = val::object();
-    for (std::size_t verdict = 0; verdict < resultcoder::verdictCount; ++verdict)
-        counts.set(resultcoder::verdictName(static_cast<Verdict>(verdict)), static_cast<double>(batch.count(static_cast<Verdict>(verdict))));
-    val object = val::object();
-    object.set("rows", rows);
-    object.set("counts", counts);
-    object.set("duplicates", static_cast<double>(batch.duplicates()));
-    object.set("allValidAndUnique", batch.allValidAndUnique());
-    return object;
-}
-
-val decodeText(std::string text, std::string keyHex, bool acceptUnsigned, bool requireSigned)
-{
-    return guarded([&] {
-        DecodeOptions options = decodeOptions(keyHex, acceptUnsigned, requireSigned);
-        val rows = val::array();
-        resultcoder::BatchDecoder batch(std::move(options.key), options.acceptUnsigned,
-                                        [&](const resultcoder::BatchRow& row) { rows.call<void>("push", rowObject(row)); });
-        std::size_t lineNumber = 0;
-        std::string_view rest = text;
-        while (!rest.empty()) {
-            const std::size_t end = rest.find('\n');
-            batch.addLine(rest.substr(0, end), ++lineNumber);
-            rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
-        }
-        return batchObject(batch, rows);
-    });
-}
-
-val decodeWords(std::string code, std::string keyHex, bool acceptUnsigned, bool requireSigned)
-{
-    return guarded([&] {
-        DecodeOptions options = decodeOptions(keyHex, acceptUnsigned, requireSigned);
-        val rows = val::array();
-        resultcoder::BatchDecoder batch(std::move(options.key), options.acceptUnsigned,
-                                        [&](const resultcoder::BatchRow& row) { rows.call<void>("push", rowObject(row)); });
-        std::vector<std::string_view> words;
-        std::string_view rest = code;
-        constexpr std::string_view blanks = " \t\r\n";
-        while (true) {
-            const std::size_t start = rest.find_first_not_of(blanks);
-            if (start == std::string_view::npos)
-                break;
-            rest.remove_prefix(start);
-            const std::size_t end = rest.find_first_of(blanks);
-            words.push_back(rest.substr(0, end));
-            rest = end == std::string_view::npos ? std::string_view() : rest.substr(end);
-        }
-        batch.addWords(words);
-        return batchObject(batch, rows);
-    });
 }
 
 std::chrono::sys_days dayOf(const std::string& iso)
@@ -574,8 +479,6 @@ int movedFocus(int focused, std::string key)
 EMSCRIPTEN_BINDINGS(brindova)
 {
     using namespace brindova::web;
-    emscripten::function("decodeText", &decodeText);
-    emscripten::function("decodeWords", &decodeWords);
     emscripten::function("makeCode", &makeCode);
     emscripten::function("newKeyHex", &newKeyHex);
     emscripten::function("checkKey", &checkKey);
