@@ -306,16 +306,6 @@ val windowStartState()
 
 // ---- What both windows share: the layout, the keys' rules, the texts for screen readers ----
 
-val rectObject(const layout::Rect& rect)
-{
-    val object = val::object();
-    object.set("x", rect.x);
-    object.set("y", rect.y);
-    object.set("width", rect.width);
-    object.set("height", rect.height);
-    return object;
-}
-
 val colorText(const layout::Color& color)
 {
     if (color.isNone())
@@ -350,30 +340,43 @@ std::string kindName(layout::Kind kind)
     return "panel";
 }
 
+// A control's place as the page reads it: layout::Place with its names and colours as text.
+struct PagePlace {
+    std::string name;
+    std::string container;
+    layout::Rect geometry;
+    std::string kind;
+    std::string typeface;
+    int fontPixels = 0;
+    bool bold = false;
+    val ink = val::null();  // '#rrggbb', or null for the platform's own
+    val fill = val::null(); // '#rrggbb', or null for none
+    std::string caption;
+};
+
+// The players' level and the intro's limits, as the desktop's players have them.
+struct PageMediaLevels {
+    int playerVolumeCentibels = 0;
+    int introStallLimitMs = 0;
+    int introOverrunLimitMs = 0;
+    double playerGain = 1;
+};
+
 // The one layout table, as the page lays its window out from it.
 val windowLayout()
 {
     val places = val::array();
-    for (const layout::Place& place : layout::places) {
-        val object = val::object();
-        object.set("name", std::string(place.name));
-        object.set("container", std::string(place.container));
-        object.set("geometry", rectObject(place.geometry));
-        object.set("kind", kindName(place.kind));
-        object.set("typeface", typefaceName(place.typeface));
-        object.set("fontPixels", place.fontPixels);
-        object.set("bold", place.bold);
-        object.set("ink", colorText(place.ink));
-        object.set("fill", colorText(place.fill));
-        object.set("caption", std::string(place.caption));
-        places.call<void>("push", object);
-    }
+    for (const layout::Place& place : layout::places)
+        places.call<void>("push", PagePlace{std::string(place.name), std::string(place.container), place.geometry,
+                                            kindName(place.kind), typefaceName(place.typeface), place.fontPixels,
+                                            place.bold, colorText(place.ink), colorText(place.fill),
+                                            std::string(place.caption)});
     val figureBoxes = val::array();
     for (int slot = 0; slot < slotCount; ++slot)
-        figureBoxes.call<void>("push", rectObject(layout::figureBox(slot)));
+        figureBoxes.call<void>("push", layout::figureBox(slot));
     val answerImages = val::array();
     for (FigureCode code = 0; code < figureCodeCount; ++code)
-        answerImages.call<void>("push", rectObject(layout::answerImage(code)));
+        answerImages.call<void>("push", layout::answerImage(code));
     val stacking = val::array();
     for (std::string_view name : layout::stacking)
         stacking.call<void>("push", std::string(name));
@@ -419,15 +422,10 @@ val playerTexts()
     return texts;
 }
 
-// The players' level and the intro's limits, as the desktop's players have them.
-val mediaLevels()
+PageMediaLevels mediaLevels()
 {
-    val levels = val::object();
-    levels.set("playerVolumeCentibels", layout::playerVolumeCentibels);
-    levels.set("introStallLimitMs", layout::introStallLimitMilliseconds);
-    levels.set("introOverrunLimitMs", layout::introOverrunLimitMilliseconds);
-    levels.set("playerGain", layout::linearGain(layout::playerVolumeCentibels));
-    return levels;
+    return {layout::playerVolumeCentibels, layout::introStallLimitMilliseconds, layout::introOverrunLimitMilliseconds,
+            layout::linearGain(layout::playerVolumeCentibels)};
 }
 
 // Every text a round's question can read: each kind of question with the ordinal words of every
@@ -486,6 +484,29 @@ EMSCRIPTEN_BINDINGS(brindova)
     emscripten::function("windowLayout", &windowLayout);
     emscripten::function("playerTexts", &playerTexts);
     emscripten::function("mediaLevels", &mediaLevels);
+    // The objects the module hands over whole, each declared once, here (brindova-web.d.ts
+    // declares them for the page, and web_vocabulary checks the two against each other).
+    emscripten::value_object<brindova::layout::Rect>("Rect")
+        .field("x", &brindova::layout::Rect::x)
+        .field("y", &brindova::layout::Rect::y)
+        .field("width", &brindova::layout::Rect::width)
+        .field("height", &brindova::layout::Rect::height);
+    emscripten::value_object<PagePlace>("Place")
+        .field("name", &PagePlace::name)
+        .field("container", &PagePlace::container)
+        .field("geometry", &PagePlace::geometry)
+        .field("kind", &PagePlace::kind)
+        .field("typeface", &PagePlace::typeface)
+        .field("fontPixels", &PagePlace::fontPixels)
+        .field("bold", &PagePlace::bold)
+        .field("ink", &PagePlace::ink)
+        .field("fill", &PagePlace::fill)
+        .field("caption", &PagePlace::caption);
+    emscripten::value_object<PageMediaLevels>("MediaLevels")
+        .field("playerVolumeCentibels", &PageMediaLevels::playerVolumeCentibels)
+        .field("introStallLimitMs", &PageMediaLevels::introStallLimitMs)
+        .field("introOverrunLimitMs", &PageMediaLevels::introOverrunLimitMs)
+        .field("playerGain", &PageMediaLevels::playerGain);
     emscripten::function("questionTexts", &questionTexts);
     emscripten::function("keyResponse", &keyResponse);
     emscripten::function("movedFocus", &movedFocus);

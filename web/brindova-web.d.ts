@@ -70,8 +70,8 @@ export interface Vocabulary {
   labels: LabelName[];
   timers: TimerName[];
   players: PlayerName[];
-  /** The controls a player clicks; `elements` > 0 for an array (Image1(0..15)). */
-  clickable: { control: string; elements: number }[];
+  /** The controls a player clicks. */
+  clickable: Clickable[];
   /** The longest interval a timer takes, in ms. */
   maxTimerInterval: number;
   /** The frames of a figure's picture array: frame 0 all black .. the last at full brightness. */
@@ -81,6 +81,9 @@ export interface Vocabulary {
   /** The answer image the focus frame rings each time the answer grid is shown. */
   firstFocused: number;
 }
+
+/** A control a player clicks; `elements` > 0 for an array (Image1(0..15)). */
+export interface Clickable { control: string; elements: number }
 
 /** An event by the name of its handler, and its index (the slot of Timer1, the answer image), else 0. */
 export interface GameEvent { event: EventName; index: number }

@@ -163,6 +163,7 @@ test('brindova-web.d.ts declares what the module hands over, no more and no less
   assertShape('Brindova', brindova);
   assertShape('ResultCoder', brindova.coder);
   assertShape('Vocabulary', words);
+  for (const clickable of words.clickable) assertShape('Clickable', clickable);
   assertShape('MediaLevels', brindova.mediaLevels());
   const table = brindova.windowLayout();
   assertShape('WindowLayout', table);
