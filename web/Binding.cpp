@@ -1,6 +1,8 @@
 // The page's binding: the game core behind a window, players, clock and timers supplied from
-// JavaScript, and the result coder on its own. Kept thin: it translates names and values, and
-// every fault comes back as { error: message } (brindova-web-api.js turns it into a
+// JavaScript, and the result coder as the game uses it: codes made and keys checked. The game
+// never reads a code, so its module holds no decoder: the one binding of the batch decoder is the
+// collector's (web/collector/CollectorSession.cpp). Kept thin: it translates names and values,
+// and every fault comes back as { error: message } (brindova-web-api.js turns it into a
 // BrindovaError), never as an exception the page cannot read.
 #include "core/Controls.h"
 #include "core/GameEvents.h"
@@ -16,13 +18,10 @@
 #include "layout/WindowLayout.h"
 #include "replay/GameLogJson.h"
 #include "replay/GameRecorder.h"
-#include "resultcoder/Batch.h"
 #include "resultcoder/Coder.h"
-#include "resultcoder/DisplayText.h"
 #include "resultcoder/Error.h"
 #include "resultcoder/Key.h"
 #include "KeyNames.h"
-#include "RowWriter.h"
 
 #include <emscripten/bind.h>
 #include <emscripten/emscripten.h>
@@ -81,100 +80,6 @@ std::optional<resultcoder::Key> keyOf(const std::string& keyHex)
     if (keyHex.empty())
         return std::nullopt;
     return resultcoder::Key::fromHex(keyHex);
-}
-
-val orNull(bool present, val value)
-{
-    return present ? value : val::null();
-}
-
-val rowObject(const resultcoder::BatchRow& row)
-{
-    using namespace resultcoder;
-    const Decoded& decoded = row.decoded;
-    const bool hasResult = decoded.result.has_value();
-    val object = val::object();
-    object.set("line", static_cast<double>(row.line));
-    object.set("given", row.given);
-    object.set("code", decoded.code);
-    object.set("status", std::string(verdictName(row.verdict)));
-    object.set("score", orNull(hasResult, val(hasResult ? decoded.result->score : 0)));
-    object.set("round", orNull(hasResult, val(hasResult ? decoded.result->round : 0)));
-    const std::string date = isoDate(decoded.date);
-    object.set("dateUtc", orNull(!date.empty(), val(date)));
-    object.set("duplicateOf", orNull(row.duplicateOf.has_value(), val(static_cast<double>(row.duplicateOf.value_or(0)))));
-    object.set("text", decoded.status == Status::Valid && !hasResult ? displayText(decoded.text) : std::string());
-    object.set("reason", decoded.reason);
-    return object;
-}
-
-struct DecodeOptions {
-    std::optional<resultcoder::Key> key;
-    bool acceptUnsigned = false;
-};
-
-DecodeOptions decodeOptions(const std::string& keyHex, bool acceptUnsigned, bool requireSigned)
-{
-    DecodeOptions options;
-    options.key = keyOf(keyHex);
-    options.acceptUnsigned = resultcoder::unsignedCodesCount(options.key.has_value(), acceptUnsigned, requireSigned);
-    return options;
-}
-
-val batchObject(const resultcoder::BatchDecoder& batch, val rows)
-{
-    using resultcoder::Verdict;
-    val counts = val::object();
-    for (std::size_t verdict = 0; verdict < resultcoder::verdictCount; ++verdict)
-        counts.set(resultcoder::verdictName(static_cast<Verdict>(verdict)), static_cast<double>(batch.count(static_cast<Verdict>(verdict))));
-    val object = val::object();
-    object.set("rows", rows);
-    object.set("counts", counts);
-    object.set("duplicates", static_cast<double>(batch.duplicates()));
-    object.set("allValidAndUnique", batch.allValidAndUnique());
-    return object;
-}
-
-val decodeText(std::string text, std::string keyHex, bool acceptUnsigned, bool requireSigned)
-{
-    return guarded([&] {
-        DecodeOptions options = decodeOptions(keyHex, acceptUnsigned, requireSigned);
-        val rows = val::array();
-        resultcoder::BatchDecoder batch(std::move(options.key), options.acceptUnsigned,
-                                        [&](const resultcoder::BatchRow& row) { rows.call<void>("push", rowObject(row)); });
-        std::size_t lineNumber = 0;
-        std::string_view rest = text;
-        while (!rest.empty()) {
-            const std::size_t end = rest.find('\n');
-            batch.addLine(rest.substr(0, end), ++lineNumber);
-            rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
-        }
-        return batchObject(batch, rows);
-    });
-}
-
-val decodeWords(std::string code, std::string keyHex, bool acceptUnsigned, bool requireSigned)
-{
-    return guarded([&] {
-        DecodeOptions options = decodeOptions(keyHex, acceptUnsigned, requireSigned);
-        val rows = val::array();
-        resultcoder::BatchDecoder batch(std::move(options.key), options.acceptUnsigned,
-                                        [&](const resultcoder::BatchRow& row) { rows.call<void>("push", rowObject(row)); });
-        std::vector<std::string_view> words;
-        std::string_view rest = code;
-        constexpr std::string_view blanks = " \t\r\n";
-        while (true) {
-            const std::size_t start = rest.find_first_not_of(blanks);
-            if (start == std::string_view::npos)
-                break;
-            rest.remove_prefix(start);
-            const std::size_t end = rest.find_first_of(blanks);
-            words.push_back(rest.substr(0, end));
-            rest = end == std::string_view::npos ? std::string_view() : rest.substr(end);
-        }
-        batch.addWords(words);
-        return batchObject(batch, rows);
-    });
 }
 
 std::chrono::sys_days dayOf(const std::string& iso)
@@ -401,16 +306,6 @@ val windowStartState()
 
 // ---- What both windows share: the layout, the keys' rules, the texts for screen readers ----
 
-val rectObject(const layout::Rect& rect)
-{
-    val object = val::object();
-    object.set("x", rect.x);
-    object.set("y", rect.y);
-    object.set("width", rect.width);
-    object.set("height", rect.height);
-    return object;
-}
-
 val colorText(const layout::Color& color)
 {
     if (color.isNone())
@@ -445,30 +340,43 @@ std::string kindName(layout::Kind kind)
     return "panel";
 }
 
+// A control's place as the page reads it: layout::Place with its names and colours as text.
+struct PagePlace {
+    std::string name;
+    std::string container;
+    layout::Rect geometry;
+    std::string kind;
+    std::string typeface;
+    int fontPixels = 0;
+    bool bold = false;
+    val ink = val::null();  // '#rrggbb', or null for the platform's own
+    val fill = val::null(); // '#rrggbb', or null for none
+    std::string caption;
+};
+
+// The players' level and the intro's limits, as the desktop's players have them.
+struct PageMediaLevels {
+    int playerVolumeCentibels = 0;
+    int introStallLimitMs = 0;
+    int introOverrunLimitMs = 0;
+    double playerGain = 1;
+};
+
 // The one layout table, as the page lays its window out from it.
 val windowLayout()
 {
     val places = val::array();
-    for (const layout::Place& place : layout::places) {
-        val object = val::object();
-        object.set("name", std::string(place.name));
-        object.set("container", std::string(place.container));
-        object.set("geometry", rectObject(place.geometry));
-        object.set("kind", kindName(place.kind));
-        object.set("typeface", typefaceName(place.typeface));
-        object.set("fontPixels", place.fontPixels);
-        object.set("bold", place.bold);
-        object.set("ink", colorText(place.ink));
-        object.set("fill", colorText(place.fill));
-        object.set("caption", std::string(place.caption));
-        places.call<void>("push", object);
-    }
+    for (const layout::Place& place : layout::places)
+        places.call<void>("push", PagePlace{std::string(place.name), std::string(place.container), place.geometry,
+                                            kindName(place.kind), typefaceName(place.typeface), place.fontPixels,
+                                            place.bold, colorText(place.ink), colorText(place.fill),
+                                            std::string(place.caption)});
     val figureBoxes = val::array();
     for (int slot = 0; slot < slotCount; ++slot)
-        figureBoxes.call<void>("push", rectObject(layout::figureBox(slot)));
+        figureBoxes.call<void>("push", layout::figureBox(slot));
     val answerImages = val::array();
     for (FigureCode code = 0; code < figureCodeCount; ++code)
-        answerImages.call<void>("push", rectObject(layout::answerImage(code)));
+        answerImages.call<void>("push", layout::answerImage(code));
     val stacking = val::array();
     for (std::string_view name : layout::stacking)
         stacking.call<void>("push", std::string(name));
@@ -514,15 +422,10 @@ val playerTexts()
     return texts;
 }
 
-// The players' level and the intro's limits, as the desktop's players have them.
-val mediaLevels()
+PageMediaLevels mediaLevels()
 {
-    val levels = val::object();
-    levels.set("playerVolumeCentibels", layout::playerVolumeCentibels);
-    levels.set("introStallLimitMs", layout::introStallLimitMilliseconds);
-    levels.set("introOverrunLimitMs", layout::introOverrunLimitMilliseconds);
-    levels.set("playerGain", layout::linearGain(layout::playerVolumeCentibels));
-    return levels;
+    return {layout::playerVolumeCentibels, layout::introStallLimitMilliseconds, layout::introOverrunLimitMilliseconds,
+            layout::linearGain(layout::playerVolumeCentibels)};
 }
 
 // Every text a round's question can read: each kind of question with the ordinal words of every
@@ -574,8 +477,6 @@ int movedFocus(int focused, std::string key)
 EMSCRIPTEN_BINDINGS(brindova)
 {
     using namespace brindova::web;
-    emscripten::function("decodeText", &decodeText);
-    emscripten::function("decodeWords", &decodeWords);
     emscripten::function("makeCode", &makeCode);
     emscripten::function("newKeyHex", &newKeyHex);
     emscripten::function("checkKey", &checkKey);
@@ -583,6 +484,29 @@ EMSCRIPTEN_BINDINGS(brindova)
     emscripten::function("windowLayout", &windowLayout);
     emscripten::function("playerTexts", &playerTexts);
     emscripten::function("mediaLevels", &mediaLevels);
+    // The objects the module hands over whole, each declared once, here (brindova-web.d.ts
+    // declares them for the page, and web_vocabulary checks the two against each other).
+    emscripten::value_object<brindova::layout::Rect>("Rect")
+        .field("x", &brindova::layout::Rect::x)
+        .field("y", &brindova::layout::Rect::y)
+        .field("width", &brindova::layout::Rect::width)
+        .field("height", &brindova::layout::Rect::height);
+    emscripten::value_object<PagePlace>("Place")
+        .field("name", &PagePlace::name)
+        .field("container", &PagePlace::container)
+        .field("geometry", &PagePlace::geometry)
+        .field("kind", &PagePlace::kind)
+        .field("typeface", &PagePlace::typeface)
+        .field("fontPixels", &PagePlace::fontPixels)
+        .field("bold", &PagePlace::bold)
+        .field("ink", &PagePlace::ink)
+        .field("fill", &PagePlace::fill)
+        .field("caption", &PagePlace::caption);
+    emscripten::value_object<PageMediaLevels>("MediaLevels")
+        .field("playerVolumeCentibels", &PageMediaLevels::playerVolumeCentibels)
+        .field("introStallLimitMs", &PageMediaLevels::introStallLimitMs)
+        .field("introOverrunLimitMs", &PageMediaLevels::introOverrunLimitMs)
+        .field("playerGain", &PageMediaLevels::playerGain);
     emscripten::function("questionTexts", &questionTexts);
     emscripten::function("keyResponse", &keyResponse);
     emscripten::function("movedFocus", &movedFocus);

@@ -45,12 +45,20 @@ val namesOf()
     return names;
 }
 
+// An event by the name of its handler, and its index; a control a player clicks, with its elements.
+struct PageEvent {
+    std::string event;
+    int index = 0;
+};
+
+struct Clickable {
+    std::string control;
+    int elements = 0;
+};
+
 val eventObject(Event event)
 {
-    val object = val::object();
-    object.set("event", text(nameRow(event.kind).handler));
-    object.set("index", event.index);
-    return object;
+    return val(PageEvent{std::string(nameRow(event.kind).handler), event.index});
 }
 
 // The controls a player clicks, each with the event its click makes, from the core's table.
@@ -60,10 +68,7 @@ val clickable()
     for (const EventName& row : eventNames) {
         if (row.verb != "click")
             continue;
-        val object = val::object();
-        object.set("control", text(row.control));
-        object.set("elements", row.elements);
-        controls.call<void>("push", object);
+        controls.call<void>("push", Clickable{std::string(row.control), row.elements});
     }
     return controls;
 }
@@ -213,6 +218,10 @@ private:
 EMSCRIPTEN_BINDINGS(brindova_vocabulary)
 {
     using namespace brindova::web;
+    // The objects handed over whole, each declared once, here (brindova-web.d.ts declares them
+    // for the page, and web_vocabulary checks the two against each other).
+    emscripten::value_object<PageEvent>("GameEvent").field("event", &PageEvent::event).field("index", &PageEvent::index);
+    emscripten::value_object<Clickable>("Clickable").field("control", &Clickable::control).field("elements", &Clickable::elements);
     emscripten::function("vocabulary", &vocabulary);
     emscripten::function("clickEvent", &clickEvent);
     emscripten::function("tickEvent", &tickEvent);

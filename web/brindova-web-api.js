@@ -80,25 +80,12 @@
       return keyHex;
     }
 
-    function policy(options) {
-      return [!!(options && options.acceptUnsigned), !!(options && options.requireSigned)];
-    }
-
     function text(value, what) {
       if (typeof value !== 'string') throw new BrindovaError(what + ' must be a string');
       return value;
     }
 
     const coder = {
-      decodeText(input, options) {
-        return unwrap(module.decodeText(text(input, 'the text'), keyOf(options), ...policy(options)));
-      },
-      decodeCode(code, options) {
-        const batch = unwrap(module.decodeWords(text(code, 'the code'), keyOf(options), ...policy(options)));
-        if (batch.rows.length !== 1)
-          throw new BrindovaError(batch.rows.length === 0 ? 'there is no code in "' + code + '"' : 'there is more than one code in "' + code + '"');
-        return batch.rows[0];
-      },
       makeCode(input, options) {
         const day = (options && options.day) || '';
         return unwrap(module.makeCode(text(input, 'the text'), keyOf(options), text(day, 'the day')));

@@ -70,8 +70,8 @@ export interface Vocabulary {
   labels: LabelName[];
   timers: TimerName[];
   players: PlayerName[];
-  /** The controls a player clicks; `elements` > 0 for an array (Image1(0..15)). */
-  clickable: { control: string; elements: number }[];
+  /** The controls a player clicks. */
+  clickable: Clickable[];
   /** The longest interval a timer takes, in ms. */
   maxTimerInterval: number;
   /** The frames of a figure's picture array: frame 0 all black .. the last at full brightness. */
@@ -81,6 +81,9 @@ export interface Vocabulary {
   /** The answer image the focus frame rings each time the answer grid is shown. */
   firstFocused: number;
 }
+
+/** A control a player clicks; `elements` > 0 for an array (Image1(0..15)). */
+export interface Clickable { control: string; elements: number }
 
 /** An event by the name of its handler, and its index (the slot of Timer1, the answer image), else 0. */
 export interface GameEvent { event: EventName; index: number }
@@ -176,52 +179,8 @@ export interface WindowStartState {
 
 // ---- The result coder ----
 
-export type Verdict = 'signed' | 'unsigned' | 'unsigned-refused' | 'damaged' | 'not-authentic' | 'unverifiable';
-
-export interface DecodeOptions {
-  /** The collector's key, 64 hex digits; none: signed codes are 'unverifiable'. */
-  keyHex?: string;
-  /** Count integrity-only codes even though a key is given. */
-  acceptUnsigned?: boolean;
-  /** Refuse integrity-only codes even though no key is given. */
-  requireSigned?: boolean;
-}
-
-/** One code as a collector sees it: the row brindova-code writes. */
-export interface CodeRow {
-  /** The line (from 1) it stands on in the text given to decodeText; 1 for decodeCode. */
-  line: number;
-  /** The code as it was given. */
-  given: string;
-  /** The code as the coder writes it (capitals, dashed groups); '' when it is none. */
-  code: string;
-  status: Verdict;
-  /** The score and round of a game result; null otherwise. */
-  score: number | null;
-  round: number | null;
-  /** The day of play in UTC, 'YYYY-MM-DD'; null when not known. */
-  dateUtc: string | null;
-  /** The row (from 1) that had the same code first. */
-  duplicateOf: number | null;
-  /** A text other than a game result, control characters escaped; '' otherwise. */
-  text: string;
-  /** Why the code is not good, one line; '' for a good code. */
-  reason: string;
-}
-
-export interface Batch {
-  rows: CodeRow[];
-  counts: Record<Verdict, number>;
-  duplicates: number;
-  /** At least one code, every one counted, none twice: brindova-code's exit status 0. */
-  allValidAndUnique: boolean;
-}
-
+/** The result coder as the game uses it; codes are read by brindova-code and the collector's page. */
 export interface ResultCoder {
-  /** The codes in a text of many lines, as `brindova-code decode --file` reads a file. */
-  decodeText(text: string, options?: DecodeOptions): Batch;
-  /** One code, perhaps split into groups or with a label ("Код: ..."). */
-  decodeCode(code: string, options?: DecodeOptions): CodeRow;
   /** A code as the game makes it, dated `day` ('YYYY-MM-DD', UTC; default today); at most 1024 bytes of text. */
   makeCode(text: string, options?: { keyHex?: string; day?: string }): string;
   /** A new random key: 64 lowercase hex digits. */

@@ -8,19 +8,13 @@ declare module 'collector-worker-source' {
 }
 
 declare module 'brindova-collector-module' {
-  export interface CollectorCounts {
-    size(): number;
-    get(index: number): number;
-    delete(): void;
-  }
-
   export interface CollectorSession {
-    /** The next bytes of the current file; returns its new rows as brindova-code's JSON array. */
-    addBytes(bytes: Uint8Array): string;
-    /** The current file has ended; returns the rows of its last line. */
-    endFile(): string;
+    /** The next bytes of the current file; returns its new rows as brindova-code's JSON array, in UTF-8. */
+    addBytes(bytes: Uint8Array): Uint8Array<ArrayBuffer>;
+    /** The current file has ended; returns the rows of its last line, alike. */
+    endFile(): Uint8Array<ArrayBuffer>;
     /** How many rows of each verdict, in their order, then how many duplicates. */
-    counts(): CollectorCounts;
+    counts(): number[];
     /** The whole table, byte for byte as brindova-code decode writes it (CSV, or JSON with --json). */
     csv(): Uint8Array<ArrayBuffer>;
     json(): Uint8Array<ArrayBuffer>;

@@ -3,17 +3,13 @@
 // is returned as 1, and the C++ side throws its own error with a message.
 mergeInto(LibraryManager.library, {
   brindova_hmac_sha256: function (key, keyLength, message, messageLength, digest) {
-    var keyBytes = HEAPU8.slice(key, key + keyLength);
+    // Views into the module's memory, copied from nothing: the hash reads and writes in place.
     try {
-      var result = brindovaCrypto.hmacSha256(keyBytes, HEAPU8.subarray(message, message + messageLength));
-      if (result.length !== 32) return 1;
-      HEAPU8.set(result, digest);
-      result.fill(0);
+      brindovaCrypto.hmacSha256Into(HEAPU8.subarray(key, key + keyLength), HEAPU8.subarray(message, message + messageLength),
+        HEAPU8.subarray(digest, digest + 32));
       return 0;
     } catch (error) {
       return 1;
-    } finally {
-      keyBytes.fill(0);
     }
   },
   brindova_random_bytes: function (bytes, length) {

@@ -55,16 +55,32 @@ std::string csvCell(std::string_view text)
     return quoted + '"';
 }
 
-// The text is valid UTF-8 with no control characters left once it is in its display form.
+namespace {
+
+// The text is valid UTF-8 with no control characters left once it is in its display form. The
+// runs between the characters to escape are appended whole: a collection's every row passes here.
+void appendJsonString(std::string& out, std::string_view text)
+{
+    out += '"';
+    while (!text.empty()) {
+        const std::size_t plain = text.find_first_of("\"\\");
+        out.append(text.substr(0, plain));
+        if (plain == std::string_view::npos)
+            break;
+        out += '\\';
+        out += text[plain];
+        text.remove_prefix(plain + 1);
+    }
+    out += '"';
+}
+
+} // namespace
+
 std::string jsonString(const std::string& text)
 {
-    std::string quoted = "\"";
-    for (char c : text) {
-        if (c == '"' || c == '\\')
-            quoted += '\\';
-        quoted += c;
-    }
-    return quoted + '"';
+    std::string quoted;
+    appendJsonString(quoted, text);
+    return quoted;
 }
 
 void appendCsvNames(std::string& out, std::span<const std::string_view> names, bool lineStart)
@@ -117,10 +133,28 @@ void appendCells(std::string& out, const BatchRow& row, RowWriter::Format format
     const std::string text = decoded.status == Status::Valid && !hasResult ? displayText(decoded.text) : "";
     const std::string date = isoDate(decoded.date);
     if (json) {
-        out += "\"line\":" + std::to_string(row.line) + ",\"code\":" + jsonString(displayText(row.given))
-             + ",\"status\":\"" + verdictName(row.verdict) + "\",\"score\":" + score + ",\"round\":" + round
-             + ",\"date_utc\":" + (date.empty() ? "null" : jsonString(date)) + ",\"duplicate_of\":" + duplicateOf
-             + ",\"text\":" + jsonString(text) + ",\"reason\":" + jsonString(displayText(decoded.reason));
+        // Appended piece by piece, with no whole row made in between.
+        out += "\"line\":";
+        out += std::to_string(row.line);
+        out += ",\"code\":";
+        appendJsonString(out, displayText(row.given));
+        out += ",\"status\":\"";
+        out += verdictName(row.verdict);
+        out += "\",\"score\":";
+        out += score;
+        out += ",\"round\":";
+        out += round;
+        out += ",\"date_utc\":";
+        if (date.empty())
+            out += "null";
+        else
+            appendJsonString(out, date);
+        out += ",\"duplicate_of\":";
+        out += duplicateOf;
+        out += ",\"text\":";
+        appendJsonString(out, text);
+        out += ",\"reason\":";
+        appendJsonString(out, displayText(decoded.reason));
     } else {
         // Numbers and the date stay bare, so that the spreadsheet reads them as numbers and a date.
         const std::string cells[] = {std::to_string(row.line), csvCell(displayText(row.given)), csvCell(verdictName(row.verdict)),

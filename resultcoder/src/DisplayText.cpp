@@ -8,6 +8,12 @@ namespace brindova::resultcoder {
 
 namespace {
 
+// Printable ASCII but the backslash stands for itself: most of what a collector is sent.
+bool plainAscii(char c)
+{
+    return c >= 0x20 && c < 0x7F && c != '\\';
+}
+
 std::string escaped(const char* format, unsigned value)
 {
     char buffer[16];
@@ -20,7 +26,18 @@ std::string escaped(const char* format, unsigned value)
 std::string displayText(std::string_view text)
 {
     std::string shown;
+    shown.reserve(text.size());
     while (!text.empty()) {
+        // A run of plain characters is copied whole: a row's every text passes through here, and
+        // character by character it was the largest part of writing the collector's table.
+        std::size_t plain = 0;
+        while (plain < text.size() && plainAscii(text[plain]))
+            ++plain;
+        if (plain > 0) {
+            shown.append(text.substr(0, plain));
+            text.remove_prefix(plain);
+            continue;
+        }
         const auto character = utf8CharacterAt(text);
         if (!character) {
             shown += escaped("\\x%02X", static_cast<unsigned char>(text.front()));

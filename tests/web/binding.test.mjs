@@ -1,6 +1,6 @@
-// The page's binding under node: the result coder on its own, its codes checked both ways against
-// the native brindova-code (signed and unsigned), a game driven through the binding with a host of
-// its own, and every fault arriving as a BrindovaError with its message (or as the host's own error);
+// The page's binding under node: the result coder as the game uses it, its codes checked both ways
+// against the native brindova-code and the collector's decoder (signed and unsigned), a game driven
+// through the binding with a host of its own, and every fault arriving as a BrindovaError with its message (or as the host's own error);
 // a game from a session's seed, its log verified by the native brindova-replay.
 //   node binding.test.mjs WEB_BUILD_DIR NATIVE_BRINDOVA_CODE WORK_DIR NATIVE_BRINDOVA_REPLAY
 import { spawnSync } from 'node:child_process';
@@ -8,6 +8,7 @@ import { mkdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import { join, resolve } from 'node:path';
 import assert from 'node:assert/strict';
+import { decodeCode, decodeText, loadCollectorModule } from './decoder.mjs';
 
 const [webDir, codeTool, workDir, replayTool] = process.argv.slice(2);
 const require = createRequire(import.meta.url);
@@ -18,6 +19,7 @@ mkdirSync(workDir, { recursive: true });
 
 const brindova = await loadBrindova();
 const { coder } = brindova;
+const decoder = await loadCollectorModule(webDir);
 
 // ---- Codes both ways between the builds ----
 
@@ -41,39 +43,36 @@ for (const signed of [false, true]) {
   assert.match(code, /^[0-9A-Z]{5}(-[0-9A-Z]{5}){4}$/);
   const rows = JSON.parse(native(['decode', '--json', code], signed).stdout);
   assert.deepEqual([rows[0].status, rows[0].score, rows[0].round, rows[0].date_utc], [signed ? 'signed' : 'unsigned', 12, 20, '2026-12-13']);
-  // Made natively, read in WebAssembly.
+  // Made natively, read by the collector's decoder in WebAssembly.
   const made = native(['make', 'p: 7 9'], signed);
   assert.equal(made.status, 0, made.stderr);
-  const row = coder.decodeCode(made.stdout.trim(), options);
-  assert.deepEqual([row.status, row.score, row.round, row.dateUtc, row.reason], [signed ? 'signed' : 'unsigned', 7, 9, today, '']);
+  const row = decodeCode(decoder, made.stdout.trim(), options);
+  assert.deepEqual([row.status, row.score, row.round, row.date_utc, row.reason], [signed ? 'signed' : 'unsigned', 7, 9, today, '']);
   // A text other than a game result, both ways.
   const textCode = coder.makeCode('Привет, \u202e!', options);
   const textRows = JSON.parse(native(['decode', '--json', textCode], signed).stdout);
   assert.equal(textRows[0].text, 'Привет, \\u{202E}!');
+  assert.equal(decodeCode(decoder, textCode, options).text, 'Привет, \\u{202E}!');
 }
-// Signed codes without the key, and with another key.
+// Signed codes without the key, and with another key; unsigned codes with a key.
 const signedCode = coder.makeCode('p: 1 2', { keyHex });
-assert.equal(coder.decodeCode(signedCode).status, 'unverifiable');
-assert.equal(coder.decodeCode(signedCode, { keyHex: coder.newKeyHex() }).status, 'not-authentic');
-assert.equal(coder.decodeCode(coder.makeCode('p: 1 2'), { keyHex }).status, 'unsigned-refused');
-assert.equal(coder.decodeCode(coder.makeCode('p: 1 2'), { keyHex, acceptUnsigned: true }).status, 'unsigned');
-assert.equal(coder.decodeCode(coder.makeCode('p: 1 2'), { requireSigned: true }).status, 'unsigned-refused');
+assert.equal(decodeCode(decoder, signedCode).status, 'unverifiable');
+assert.equal(decodeCode(decoder, signedCode, { keyHex: coder.newKeyHex() }).status, 'not-authentic');
+assert.equal(decodeCode(decoder, coder.makeCode('p: 1 2'), { keyHex }).status, 'unsigned-refused');
+assert.equal(decodeCode(decoder, coder.makeCode('p: 1 2'), { keyHex, acceptUnsigned: true }).status, 'unsigned');
 
-// A collector's text: codes among words, a mistyped one, one sent twice.
+// A collector's text: codes among words, a mistyped one, one sent twice; native and WebAssembly
+// read it alike.
 const first = coder.makeCode('p: 3 4', { keyHex });
 const mistyped = first.slice(0, 6) + (first[6] === 'X' ? 'Y' : 'X') + first.slice(7);
-const batch = coder.decodeText(`Results\n\nАня: ${first}\nБорис — ${mistyped} спасибо\n${first}\n`, { keyHex });
-assert.deepEqual(batch.rows.map((r) => [r.line, r.status, r.duplicateOf]), [[3, 'signed', null], [4, 'damaged', null], [5, 'signed', 1]]);
-assert.equal(batch.counts.signed, 2);
-assert.equal(batch.counts.damaged, 1);
-assert.equal(batch.duplicates, 1);
-assert.equal(batch.allValidAndUnique, false);
-// Native and WebAssembly read the same text alike.
+const collected = `Results\n\nАня: ${first}\nБорис — ${mistyped} спасибо\n${first}\n`;
+const batch = decodeText(decoder, collected, { keyHex });
+assert.deepEqual(batch.rows.map((r) => [r.line, r.status, r.duplicate_of]), [[3, 'signed', null], [4, 'damaged', null], [5, 'signed', 1]]);
+// signed, unsigned, unsigned-refused, damaged, not-authentic, unverifiable; duplicates
+assert.deepEqual(batch.counts, [2, 0, 0, 1, 0, 0, 1]);
 const textFile = join(workDir, 'codes.txt');
-writeFileSync(textFile, `Results\n\nАня: ${first}\nБорис — ${mistyped} спасибо\n${first}\n`);
-const nativeRows = JSON.parse(native(['decode', '--json', '--file', textFile], true).stdout);
-assert.deepEqual(nativeRows.map((r) => [r.line, r.status, r.score, r.round, r.date_utc, r.duplicate_of, r.reason]),
-  batch.rows.map((r) => [r.line, r.status, r.score, r.round, r.dateUtc, r.duplicateOf, r.reason]));
+writeFileSync(textFile, collected);
+assert.deepEqual(JSON.parse(native(['decode', '--json', '--file', textFile], true).stdout), batch.rows);
 
 // ---- Faults as messages ----
 
@@ -84,10 +83,8 @@ throwsMessage(() => coder.makeCode('x'.repeat(2000)), /^the text is 2000 bytes l
 throwsMessage(() => coder.checkKey('abc'), /^a key must be 64 hex digits \(256 bits\), not 3 characters$/);
 throwsMessage(() => coder.makeCode('p: 1 1', { keyHex: 'z'.repeat(64) }), /character 1 is not one/);
 throwsMessage(() => coder.makeCode('p: 1 1', { day: '2026-02-30' }), /^there is no day 2026-02-30$/);
-throwsMessage(() => coder.decodeText('', { acceptUnsigned: true, requireSigned: true }), /contradict/);
-throwsMessage(() => coder.decodeCode('   '), /^there is no code in/);
 throwsMessage(() => coder.makeCode(42), /must be a string/);
-assert.equal(coder.decodeCode('J23DW-61TBR-0R182-FDSS8-3F4RЖ').reason, 'the code holds a character that no code uses, "Ж" (U+0416) at character 29');
+assert.equal(decodeCode(decoder, 'J23DW-61TBR-0R182-FDSS8-3F4RЖ').reason, 'the code holds a character that no code uses, "Ж" (U+0416) at character 29');
 
 // ---- A game through the binding ----
 
@@ -128,7 +125,8 @@ assert.ok(host.calls.some((call) => call.startsWith('setInterval Timer1(0) ')), 
 for (let tick = 0; tick < 90; ++tick) game.deliver('timer5Tick');
 const codeCall = host.calls.find((call) => call.startsWith('setText '));
 assert.ok(codeCall, 'the game ended with a code: ' + host.calls.slice(-10).join('\n'));
-assert.deepEqual([coder.decodeCode(codeCall.slice(8)).status, coder.decodeCode(codeCall.slice(8)).score], ['unsigned', 0]);
+const endCode = decodeCode(decoder, codeCall.slice(8));
+assert.deepEqual([endCode.status, endCode.score], ['unsigned', 0]);
 
 throwsMessage(() => game.deliver('timer6Tick'), /^no event is named "timer6Tick"$/);
 throwsMessage(() => game.deliver('image1Click', 16), /^the index of image1Click must be 0\.\.15, not 16$/);
@@ -339,7 +337,7 @@ await assert.rejects(loadBrindova({ wasmBinary: new TextEncoder().encode('\0asm\
 // A module compiled beforehand is only instantiated; one that is not the game's is refused, not waited on.
 const compiled = await WebAssembly.compile(readFileSync(join(webDir, 'brindova-web.wasm')));
 const precompiled = (await loadBrindova({ wasmModule: compiled })).coder;
-assert.equal(precompiled.decodeCode(precompiled.makeCode('p: 3 4')).score, 3);
+assert.equal(decodeCode(decoder, precompiled.makeCode('p: 3 4')).score, 3);
 await assert.rejects(loadBrindova({ wasmModule: await WebAssembly.compile(new Uint8Array([0, 97, 115, 109, 1, 0, 0, 0])) }),
   (error) => error instanceof BrindovaError && /^the game could not start its WebAssembly module: /.test(error.message));
 

@@ -1,7 +1,8 @@
 // The module's vocabulary, which the page holds no copy of: the names of the game's parts, the
 // events a click and a tick make by the core's table, the keys' and the focus's rules, a fault's
-// text; and brindova-web.d.ts against what the module really hands over, so that the two cannot
-// drift apart.
+// text; and the declarations of both modules (brindova-web.d.ts; the collector's decoder in
+// missing-types.d.ts) against what the modules really export and hand over, so that neither side
+// can gain, lose or rename a name alone.
 //   node vocabulary.test.mjs WEB_BUILD_DIR
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
@@ -9,10 +10,12 @@ import { createRequire } from 'node:module';
 import { dirname, join, resolve } from 'node:path';
 import { test } from 'node:test';
 import { fileURLToPath } from 'node:url';
+import { loadCollectorModule } from './decoder.mjs';
 
 const webDir = resolve(process.argv[2]);
 const require = createRequire(import.meta.url);
-const { loadBrindova, BrindovaError } = require(join(webDir, 'brindova-web.js'));
+const createBrindovaModule = require(join(webDir, 'brindova-web.js'));
+const { loadBrindova, BrindovaError } = createBrindovaModule;
 const brindova = await loadBrindova();
 const words = brindova.vocabulary();
 const source = join(dirname(fileURLToPath(import.meta.url)), '../../web');
@@ -109,17 +112,41 @@ test('the names, counts and files are the core\'s', () => {
 // ---- brindova-web.d.ts against the module ----
 
 const ts = createRequire(join(source, 'package.json'))('typescript');
-const declarations = ts.createSourceFile('brindova-web.d.ts', readFileSync(join(source, 'brindova-web.d.ts'), 'utf8'), ts.ScriptTarget.Latest, true);
-const interfaces = new Map();
-const unions = new Map();
-for (const statement of declarations.statements) {
-  if (ts.isInterfaceDeclaration(statement))
-    interfaces.set(statement.name.text, statement.members.filter((member) => member.name).map((member) => ({
-      name: member.name.text, optional: member.questionToken !== undefined,
-    })));
-  if (ts.isTypeAliasDeclaration(statement) && ts.isUnionTypeNode(statement.type)
-      && statement.type.types.every((type) => ts.isLiteralTypeNode(type) && ts.isStringLiteral(type.literal)))
-    unions.set(statement.name.text, statement.type.types.map((type) => type.literal.text));
+
+// The interfaces and the unions of string literals a declaration file declares, at its top or
+// inside a `declare module`.
+function declarationsOf(file) {
+  const parsed = ts.createSourceFile(file, readFileSync(join(source, file), 'utf8'), ts.ScriptTarget.Latest, true);
+  const found = { interfaces: new Map(), unions: new Map() };
+  const visit = (statements) => {
+    for (const statement of statements) {
+      if (ts.isModuleDeclaration(statement) && statement.body && ts.isModuleBlock(statement.body)) visit(statement.body.statements);
+      if (ts.isInterfaceDeclaration(statement))
+        found.interfaces.set(statement.name.text, statement.members.filter((member) => member.name).map((member) => ({
+          name: member.name.text, optional: member.questionToken !== undefined,
+        })));
+      if (ts.isTypeAliasDeclaration(statement) && ts.isUnionTypeNode(statement.type)
+          && statement.type.types.every((type) => ts.isLiteralTypeNode(type) && ts.isStringLiteral(type.literal)))
+        found.unions.set(statement.name.text, statement.type.types.map((type) => type.literal.text));
+    }
+  };
+  visit(parsed.statements);
+  return found;
+}
+const { interfaces, unions } = declarationsOf('brindova-web.d.ts');
+
+// What a module built with embind exports: its functions and classes by name, and each class's
+// methods. (embind marks a function it made with its argument count, and a class by the methods
+// every object of it has, such as delete.)
+function embindExports(module) {
+  const exports = new Map();
+  for (const [name, value] of Object.entries(module)) {
+    if (typeof value !== 'function') continue;
+    if (typeof value.prototype?.delete === 'function')
+      exports.set(name, Object.getOwnPropertyNames(value.prototype).filter((method) => method !== 'constructor').sort());
+    else if ('argCount' in value) exports.set(name, null);
+  }
+  return exports;
 }
 
 /** The interface's members, every one declared present and none missing from the declarations. */
@@ -137,6 +164,7 @@ test('brindova-web.d.ts declares what the module hands over, no more and no less
   assertShape('Brindova', brindova);
   assertShape('ResultCoder', brindova.coder);
   assertShape('Vocabulary', words);
+  for (const clickable of words.clickable) assertShape('Clickable', clickable);
   assertShape('MediaLevels', brindova.mediaLevels());
   const table = brindova.windowLayout();
   assertShape('WindowLayout', table);
@@ -146,9 +174,6 @@ test('brindova-web.d.ts declares what the module hands over, no more and no less
   assertShape('PlayerTexts', texts);
   assertShape('WindowStartState', brindova.windowStartState());
   assertShape('GameEvent', brindova.tickEvent('Timer2'));
-  const batch = brindova.coder.decodeText(brindova.coder.makeCode('p: 1 2'));
-  assertShape('Batch', batch);
-  assertShape('CodeRow', batch.rows[0]);
   // The watchdog is an object of the module's class: its methods are its prototype's.
   const watchdog = brindova.newIntroWatchdog();
   for (const { name } of interfaces.get('IntroWatchdog')) assert.equal(typeof watchdog[name], 'function', `IntroWatchdog.${name}`);
@@ -165,7 +190,27 @@ test('the names brindova-web.d.ts allows are the module\'s names', () => {
   assert.deepEqual(unions.get('LabelName'), words.labels);
   assert.deepEqual(unions.get('TimerName'), words.timers);
   assert.deepEqual(unions.get('PlayerName'), words.players);
-  assert.deepEqual(unions.get('Verdict'), Object.keys(brindova.coder.decodeText('').counts));
   const changes = ['Frame3', 'Text1', 'Frame1', 'Command1'].flatMap((control) => [true, false].map((shown) => brindova.focusChange(control, shown)));
   assert.deepEqual([...new Set(changes)].sort(), [...unions.get('FocusChange')].sort());
+});
+
+test('every name the game\'s module exports is one brindova-web-api.js hands on, and its classes are as declared', async () => {
+  const raw = await createBrindovaModule({ wasmBinary: readFileSync(join(webDir, 'brindova-web.wasm')), noInitialRun: true });
+  const exports = embindExports(raw);
+  // The names the page's side of the binding reads of the module: module.NAME.
+  const api = readFileSync(join(source, 'brindova-web-api.js'), 'utf8');
+  const read = [...new Set([...api.matchAll(/\bmodule\.([A-Za-z_$][\w$]*)/g)].map((match) => match[1]))].sort();
+  assert.deepEqual([...exports.keys()].sort(), read, 'exported by the module (left) against read by brindova-web-api.js (right)');
+  // The watchdog reaches the page as the module's own object: its methods are the declared ones.
+  const watchdog = interfaces.get('IntroWatchdog').map(({ name }) => name).sort();
+  assert.deepEqual(exports.get('IntroWatchdog'), watchdog, 'IntroWatchdog: the module\'s methods against the declared');
+});
+
+test('the collector\'s decoder exports what missing-types.d.ts declares of it, no more and no less', async () => {
+  const collector = declarationsOf('missing-types.d.ts').interfaces;
+  const exports = embindExports(await loadCollectorModule(webDir));
+  const declared = (name) => collector.get(name).map((member) => member.name).sort();
+  assert.deepEqual([...exports.keys()].sort(), declared('CollectorModule'), 'exported (left) against declared in CollectorModule (right)');
+  // Every object of a class has delete(), which the declaration names too.
+  assert.deepEqual([...exports.get('CollectorSession'), 'delete'].sort(), declared('CollectorSession'), 'CollectorSession\'s methods');
 });

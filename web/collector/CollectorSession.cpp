@@ -1,6 +1,9 @@
-// The collector's page decodes with this: the batch decoder brindova-code uses, fed a file piece by
-// piece as the page reads it, and the rows written by brindova-code's own row writer, so that the
-// page's table and downloads are the tool's, row for row and byte for byte.
+// The one binding of the batch decoder: the collector's page decodes with it in its worker, and the
+// web tests under node read the codes the game's module makes with it. It is the decoder
+// brindova-code uses, fed a file piece by piece as the page reads it, and the rows written by
+// brindova-code's own row writer, so that the page's table and downloads are the tool's, row for
+// row and byte for byte, and so are its names (date_utc, duplicate_of). The game's module has no
+// decoder: the game makes codes and never reads one.
 #include "RowWriter.h"
 #include "resultcoder/Batch.h"
 #include "resultcoder/Error.h"
@@ -11,7 +14,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -73,8 +75,9 @@ public:
     }
 
     // The next bytes of the file: every line they end is decoded. Returns the new rows as a JSON
-    // array in brindova-code's JSON form.
-    std::string addBytes(const std::string& bytes)
+    // array in brindova-code's JSON form, as UTF-8 bytes: embind's own decoding of a string into
+    // JavaScript walks it byte by byte, where the page's TextDecoder takes a fraction of the time.
+    emscripten::val addBytes(const std::string& bytes)
     {
         std::string_view rest(bytes);
         for (auto end = rest.find('\n'); end != std::string_view::npos; end = rest.find('\n')) {
@@ -93,7 +96,7 @@ public:
 
     // The file has ended: its last line, if it had no line end, is decoded too; the next bytes
     // are of another file, counted from its line 1.
-    std::string endFile()
+    emscripten::val endFile()
     {
         if (!m_pending.empty())
             m_batch.addLine(m_pending, ++m_lineNumber);
@@ -103,12 +106,12 @@ public:
     }
 
     // "4 signed, 1 damaged, ..." as numbers, in the order of the verdicts, then the duplicates.
-    std::vector<double> counts() const
+    emscripten::val counts() const
     {
-        std::vector<double> counts;
+        emscripten::val counts = emscripten::val::array();
         for (std::size_t i = 0; i < verdictCount; ++i)
-            counts.push_back(static_cast<double>(m_batch.count(static_cast<Verdict>(i))));
-        counts.push_back(static_cast<double>(m_batch.duplicates()));
+            counts.call<void>("push", static_cast<double>(m_batch.count(static_cast<Verdict>(i))));
+        counts.call<void>("push", static_cast<double>(m_batch.duplicates()));
         return counts;
     }
 
@@ -120,19 +123,21 @@ public:
 private:
     void addRow(const BatchRow& row)
     {
-        if (!m_newRows)
-            m_newRows = std::make_unique<RowWriter>(m_newRowsFile.file(), RowWriter::Format::Json);
-        m_newRows->write(row);
+        // Written as the row writer's JSON writes a row, straight into the array the page is handed.
+        m_newRows += m_newRows.empty() ? "[{" : ",{";
+        appendCells(m_newRows, row, RowWriter::Format::Json);
+        m_newRows += '}';
         m_rows.push_back(row);
     }
 
-    std::string takeRows()
+    emscripten::val takeRows()
     {
-        if (!m_newRows)
-            return "[]";
-        m_newRows->finish();
-        m_newRows.reset();
-        return m_newRowsFile.take();
+        if (m_newRows.empty())
+            return bytes("[]");
+        m_newRows += ']';
+        emscripten::val rows = bytes(m_newRows);
+        m_newRows.clear();
+        return rows;
     }
 
     // A Uint8Array of its own (the view into the module's memory lives only as long as the text).
@@ -155,8 +160,7 @@ private:
 
     BatchDecoder m_batch;
     std::vector<BatchRow> m_rows; // every row so far, for the downloads
-    MemoryFile m_newRowsFile;
-    std::unique_ptr<RowWriter> m_newRows; // the rows not yet handed to the page
+    std::string m_newRows;        // the rows not yet handed to the page, as their JSON array so far
     std::string m_pending;                // the start of a line whose end has not come yet
     std::size_t m_lineNumber = 0;
 };
@@ -176,7 +180,6 @@ std::string keyFileFault(const std::string& keyFileText)
 
 EMSCRIPTEN_BINDINGS(brindova_collector)
 {
-    emscripten::register_vector<double>("CollectorCounts");
     emscripten::class_<CollectorSession>("CollectorSession")
         .constructor<const std::string&, bool>()
         .function("addBytes", &CollectorSession::addBytes)

@@ -3,7 +3,7 @@
 // declared in web/missing-types.d.ts, beside the build's other made modules.
 import createCollectorModule, { type CollectorModule } from 'brindova-collector-module';
 
-export type { CollectorCounts, CollectorModule, CollectorSession } from 'brindova-collector-module';
+export type { CollectorModule, CollectorSession } from 'brindova-collector-module';
 
 export function loadCollectorModule(): Promise<CollectorModule> {
   return createCollectorModule();

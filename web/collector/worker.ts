@@ -47,13 +47,18 @@ async function decode(request: Extract<ToWorker, { type: 'decode' }>) {
     const readers = await Promise.all(request.sources.map(piecesOf));
     const total = readers.reduce((sum, reader) => sum + reader.size, 0);
     let done = 0;
-    const sendRows = (source: number, json: string) => {
-      if (json.length > 2) post({ type: 'rows', id, source, json });
+    const utf8 = new TextDecoder();
+    const sendRows = (source: number, json: Uint8Array) => {
+      if (json.length > 2) post({ type: 'rows', id, source, json: utf8.decode(json) });
     };
     for (const [index, reader] of readers.entries()) {
       const source = request.sources[index];
+      // The next piece is read while this one is decoded: waiting for each read in turn left the
+      // worker idle for a fifth of a collection's time.
+      let next = reader.piece(0);
       for (let at = 0; at < reader.size; at += pieceBytes) {
-        const piece = await reader.piece(at);
+        const piece = await next;
+        if (at + pieceBytes < reader.size) next = reader.piece(at + pieceBytes);
         if (state.cancelled) {
           post({ type: 'cancelled', id });
           return;
@@ -74,9 +79,7 @@ async function decode(request: Extract<ToWorker, { type: 'decode' }>) {
       done = readers.slice(0, index + 1).reduce((sum, r) => sum + r.size, 0);
       post({ type: 'progress', id, done, total });
     }
-    const counted = mine.counts();
-    const counts = Array.from({ length: counted.size() }, (_, i) => counted.get(i));
-    counted.delete();
+    const counts = mine.counts();
     session?.delete();
     session = mine;
     mine = undefined;
