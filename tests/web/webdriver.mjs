@@ -90,7 +90,7 @@ function scriptOf(fn, args) {
     const args = JSON.parse(arguments[0]);
     Promise.resolve().then(() => (${source})(...args)).then(
       (value) => done({ value: value === undefined ? null : JSON.parse(JSON.stringify(value)) }),
-      (error) => done({ error: String(error && error.stack || error) }));`;
+      (error) => done({ error: String(error) + (error && error.stack ? ' at ' + error.stack : '') }));`;
 }
 
 // One WebDriver session: one MiniBrowser with its own website data (a browser context).
@@ -142,7 +142,8 @@ class WebDriverPage {
     this.frame = null; // the window's frame around its viewport, once measured
     this.keyboard = { press: (key) => this.press(key) };
     this.mouse = { click: (x, y) => this.pointer('mouse', x, y) };
-    this.touchscreen = { tap: (x, y) => this.pointer('touch', x, y) };
+    // No touch: WebKitGTK's pointer actions of type "touch" come to the page as a mouse's.
+    this.touchscreen = { tap: () => { throw new Error('WebKit over WebDriver has no touch screen'); } };
   }
 
   command(method, path, body) {
@@ -266,7 +267,9 @@ class WebDriverPage {
   }
 
   // The viewport asked for: the window made larger by its frame. A phone's touch screen and
-  // device pixel ratio have no WebDriver command: the tests that need them are puppeteer's.
+  // device pixel ratio have no WebDriver command (and WebKitGTK's pointer actions of type "touch"
+  // arrive as a mouse's), nor can MiniBrowser's window be made narrower than some 450 px: the
+  // tests that need them are puppeteer's, and a size not reached is an error, never a quiet other size.
   async setViewport({ width, height, isMobile, hasTouch }) {
     if (isMobile || hasTouch) throw new Error('WebDriver cannot make WebKit\'s page a phone\'s touch screen');
     if (this.frame === null) {
@@ -275,6 +278,9 @@ class WebDriverPage {
       this.frame = { width: width - inner[0], height: height - inner[1] };
     }
     await this.command('POST', '/window/rect', { width: width + this.frame.width, height: height + this.frame.height });
+    const [innerWidth, innerHeight] = await this.evaluate(() => [window.innerWidth, window.innerHeight]);
+    if (innerWidth !== width || innerHeight !== height)
+      throw new Error(`WebKit's viewport is ${innerWidth}×${innerHeight}, not the ${width}×${height} asked for`);
   }
 
   async screenshot({ path } = {}) {
@@ -290,14 +296,12 @@ class WebDriverPage {
   async close() {
     await this.drainErrors().catch(() => {});
     this.session.pages.delete(this);
-    if (this.session.pages.size > 0 || this.session.idle !== null) {
-      await this.command('DELETE', '/window');
-      if (this.session.current === this.handle) this.session.current = null;
-    } else {
-      // The session's last window: closing it would end the session, so it waits blank for the next page.
-      await this.command('POST', '/url', { url: 'about:blank' });
-      this.session.idle = this.handle;
-    }
+    // Closing the session's last window would end the session: a fresh one waits for the next
+    // page (a blank page navigated to would keep this page's content security policy).
+    if (this.session.pages.size === 0 && this.session.idle === null)
+      this.session.idle = (await this.command('POST', '/window/new', { type: 'tab' })).handle;
+    await this.command('DELETE', '/window');
+    if (this.session.current === this.handle) this.session.current = null;
   }
 }
 
