@@ -1,8 +1,9 @@
 // Whole games on the game's page in a headless browser, by real input: one by mouse clicks, one
 // by the keyboard alone, and one by taps on a phone-sized screen (touch pointers: CDP's touch
 // events in Chromium, WebDriver BiDi's pointer actions of type "touch" in Firefox; WebKit over
-// classic WebDriver has neither a touch screen nor a phone-sized window, see webdriver.mjs, and
-// plays the other two). The page's clock is
+// classic WebDriver has neither a touch screen nor a phone-sized window, see webdriver.mjs, and its
+// whole game is the study's: here it checks the layout, the fault, the shipped page and the
+// screenshots). The page's clock is
 // its test seam's, moved on by the test, so a 90-second game takes a few seconds. At each phase
 // the controls the page shows and their captions are those the game asked for; the result box,
 // focused with its code selected, holds a code that the native brindova-code decodes to the score
@@ -22,12 +23,13 @@ import { serveFolder } from '../../../web/serve-game.mjs';
 
 const [engine, seamDir, gameDir, codeTool, screenshotDir] = process.argv.slice(2);
 const browserName = engineArgument(engine, 'node page-play.test.mjs ENGINE SEAM_DIR GAME_DIR CODE_TOOL SCREENSHOT_DIR');
-// WebKit plays by the mouse here: it has no touch screen over WebDriver, and its game by the
-// keyboard is the study's (study-play.test.mjs), each game over WebDriver costing some 40 s.
+// WebKit's whole game is the study's by the keyboard (study-play.test.mjs), which proves most: a
+// game over WebDriver costs some 40 s of the CI's time even on the virtual clock, every step a
+// request. It has no touch screen over WebDriver at all (see webdriver.mjs).
 function skipGame(mode) {
   if (browserName !== 'webkit') return false;
   if (mode === 'touch') return 'no touch screen over WebDriver';
-  return mode === 'keyboard' && 'WebKit\'s game by the keyboard is the study\'s';
+  return 'WebKit\'s whole game is the study\'s, by the keyboard';
 }
 const updating = process.env.BRINDOVA_UPDATE_SCREENSHOTS === '1';
 

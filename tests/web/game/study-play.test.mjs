@@ -1,7 +1,8 @@
 // Whole games through study links, the page served by the results server (brindova-results,
 // started here on 127.0.0.1 with a port the OS picks, its data folder in the work folder): in
 // Chromium and in WebKit (over WebDriver, tests/web/webdriver.mjs) by the keyboard and in Firefox
-// by taps on a phone's screen; in Chromium the network cut
+// by taps on a phone's screen; in Chromium (whose requests puppeteer cuts: classic WebDriver
+// cannot hold back WebKit's) the network cut
 // as the game ends and restored, and the page closed with its result unsent and opened again
 // later. Each ends with the server's signed code on the page, which the native brindova-code
 // decodes with the server's key to the score shown and the round of the page's own code, and exactly one verified row for its
