@@ -157,12 +157,24 @@ async function cutResults(page) {
   return cut;
 }
 
+// Each game by its name, settled once it plays.
+const playing = {};
+function started(name) {
+  if (!(name in playing)) {
+    let resolve;
+    const promise = new Promise((done) => { resolve = done; });
+    playing[name] = { promise, resolve };
+  }
+  return playing[name];
+}
+
 // Starts at the link's start screen and plays a whole game, by keys or by taps; the state at its end.
 async function playWhole(page, mode, name) {
   await page.waitForSelector('body[data-ready="yes"]', { timeout: 60_000 });
   if (mode === 'keyboard') await page.keyboard.press('Enter');
   else await page.touchscreen.tap(195, 420);
   await page.waitForSelector('body[data-phase="playing"]', { timeout: 30_000 });
+  started(name).resolve();
   await page.evaluate(() => { window.brindovaStudySeam.startedAt = performance.now(); });
   const press = async (id, key) => {
     if (mode === 'keyboard') await page.keyboard.press(key);
@@ -220,7 +232,10 @@ async function keyboardGame() {
 }
 
 // WebKit by keys: signed at once. (Its errors are heard from the page's load on: see webdriver.mjs.)
+// Its browser starts once the other games play: on a loaded 2-core machine, MiniBrowser starting
+// beside Firefox's start kept Firefox from its first tap for over 30 s.
 async function webkitGame() {
+  await Promise.all(['keyboard', 'touch', 'network cut', 'reopened'].map((name) => started(name).promise));
   const { page, faults } = await openLink(await webkit.createBrowserContext(), seamServer, seamServer.links[4], { query: '?pid=webkit-player' });
   await page.screenshot({ path: join(screenshots, 'webkit-start.png') });
   const end = await playWhole(page, 'keyboard', 'webkit');
