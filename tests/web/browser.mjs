@@ -1,8 +1,11 @@
 // The pages in a headless browser, started as a test machine has it (root, no display). They are
 // served by the game's own local server, web/serve-game.mjs, which logs every request.
+// Each test names its engine: Chromium and Firefox are driven by puppeteer, WebKit (the engine of
+// Safari) over WebDriver by webdriver.mjs, behind the same part of puppeteer's Browser and Page.
 import { createRequire } from 'node:module';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
+import { launchWebKit } from './webdriver.mjs';
 
 // The npm packages are web/'s (web/package-lock.json).
 const puppeteer = createRequire(join(dirname(fileURLToPath(import.meta.url)), '../../web/package.json'))('puppeteer-core');
@@ -10,11 +13,22 @@ const puppeteer = createRequire(join(dirname(fileURLToPath(import.meta.url)), '.
 export const browsers = {
   chromium: { browser: 'chrome', executablePath: '/usr/bin/chromium', args: ['--no-sandbox', '--disable-gpu', '--disable-dev-shm-usage'] },
   firefox: { browser: 'firefox', executablePath: '/usr/bin/firefox-esr', args: [] },
+  webkit: { webdriver: true, args: [] },
 };
+export const engines = Object.keys(browsers);
+
+// The engine a test was given on its command line, or a usage message.
+export function engineArgument(name, usage) {
+  if (engines.includes(name)) return name;
+  console.error(`usage: ${usage} (${engines.join('|')})`);
+  process.exit(2);
+}
 
 // `more` adds to the launch: `args`, and `ignoreDefaultArgs` to leave out some of puppeteer's own.
 export async function launch(name, more = {}) {
   const options = browsers[name];
+  if (options === undefined) throw new Error(`no browser engine ${name}`);
+  if (options.webdriver) return launchWebKit({ args: [...options.args, ...(more.args ?? [])] });
   return puppeteer.launch({
     browser: options.browser,
     executablePath: options.executablePath,
@@ -26,11 +40,12 @@ export async function launch(name, more = {}) {
 }
 
 // Opens the page and waits until its worker is ready. Every request the page makes from the
-// first is logged in `requests` (the browser's own log).
+// first is logged in `requests` (the browser's own log; empty in WebKit).
 export async function openCollector(browser, url) {
   const page = await browser.newPage();
   const requests = [];
-  page.on('request', (request) => requests.push({ url: request.url(), at: performance.now() }));
+  // WebKit over WebDriver hears no requests: there the server's own log is the only one.
+  if (page.hearsRequests !== false) page.on('request', (request) => requests.push({ url: request.url(), at: performance.now() }));
   await page.goto(url, { waitUntil: 'load' });
   await page.waitForSelector('body[data-ready="yes"]', { timeout: 60_000 });
   return { page, requests, loadedAt: performance.now() };

@@ -1,5 +1,6 @@
 // The collector's page against brindova-code, in one headless browser (the first argument:
-// chromium or firefox). Needs BRINDOVA_CODE_TOOL (the native brindova-code) and
+// chromium, firefox or webkit; in WebKit the page's own log of requests is not heard, and the
+// server's log alone shows that nothing is asked after the load). Needs BRINDOVA_CODE_TOOL (the native brindova-code) and
 // BRINDOVA_COLLECTOR_DIR (where the built collector.html is).
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
@@ -70,7 +71,9 @@ const runs = [
   { name: 'without a key', key: false, acceptUnsigned: false, args: [] },
   { name: 'with the key', key: true, acceptUnsigned: false, args: [] },
   { name: 'with the key, unsigned codes accepted', key: true, acceptUnsigned: true, args: ['--accept-unsigned'] },
-].filter((run) => browserName === 'chromium' || !run.acceptUnsigned);
+].filter((run) => browserName === 'chromium' || !run.acceptUnsigned)
+  // WebKit over WebDriver carries each answer as JSON, some three times slower here: one keyed run.
+  .filter((run) => browserName !== 'webkit' || run.key);
 
 for (const run of runs) {
   test(`a mixed file decoded ${run.name} gives brindova-code's rows and summary, and no request after load`, async () => {

@@ -1,6 +1,9 @@
 // Whole games on the game's page in a headless browser, by real input: one by mouse clicks, one
 // by the keyboard alone, and one by taps on a phone-sized screen (touch pointers: CDP's touch
-// events in Chromium, WebDriver BiDi's pointer actions of type "touch" in Firefox). The page's clock is
+// events in Chromium, WebDriver BiDi's pointer actions of type "touch" in Firefox; WebKit over
+// classic WebDriver has neither a touch screen nor a phone-sized window, see webdriver.mjs, and its
+// whole game is the study's: here it checks the layout, the fault, the shipped page and the
+// screenshots). The page's clock is
 // its test seam's, moved on by the test, so a 90-second game takes a few seconds. At each phase
 // the controls the page shows and their captions are those the game asked for; the result box,
 // focused with its code selected, holds a code that the native brindova-code decodes to the score
@@ -8,17 +11,26 @@
 // the committed ones, a fault of the game, a resize, and the shipped page itself: its start
 // screen, its real timers and its policy (its messages without scripts or WebAssembly:
 // start-screen.test.mjs). See issue 24.
-//   node page-play.test.mjs BROWSER SEAM_DIR GAME_DIR CODE_TOOL SCREENSHOT_DIR
+//   node page-play.test.mjs ENGINE SEAM_DIR GAME_DIR CODE_TOOL SCREENSHOT_DIR
 // BRINDOVA_UPDATE_SCREENSHOTS=1 writes the screenshots instead of checking them.
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 import { spawnSync } from 'node:child_process';
 import { existsSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { launch } from '../browser.mjs';
+import { engineArgument, launch } from '../browser.mjs';
 import { serveFolder } from '../../../web/serve-game.mjs';
 
-const [browserName, seamDir, gameDir, codeTool, screenshotDir] = process.argv.slice(2);
+const [engine, seamDir, gameDir, codeTool, screenshotDir] = process.argv.slice(2);
+const browserName = engineArgument(engine, 'node page-play.test.mjs ENGINE SEAM_DIR GAME_DIR CODE_TOOL SCREENSHOT_DIR');
+// WebKit's whole game is the study's by the keyboard (study-play.test.mjs), which proves most: a
+// game over WebDriver costs some 40 s of the CI's time even on the virtual clock, every step a
+// request. It has no touch screen over WebDriver at all (see webdriver.mjs).
+function skipGame(mode) {
+  if (browserName !== 'webkit') return false;
+  if (mode === 'touch') return 'no touch screen over WebDriver';
+  return 'WebKit\'s whole game is the study\'s, by the keyboard';
+}
 const updating = process.env.BRINDOVA_UPDATE_SCREENSHOTS === '1';
 
 const seamServer = await serveFolder(seamDir);
@@ -331,13 +343,14 @@ async function checkFaultAndResize() {
   const { page } = await openSeam({ width: 800, height: 640 });
   await page.evaluate(() => window.brindovaSeam.play('load\nclick Label4\nwait 4000\nwait 500'));
   const before = await page.evaluate(() => window.brindovaSeam.trace.length);
-  await page.setViewport({ width: 390, height: 844 });
+  // A tall screen (MiniBrowser's window is no narrower than some 450 px).
+  await page.setViewport({ width: 480, height: 844 });
   const fitted = await page.evaluate(() => {
     window.brindovaSeam.page.fit.fit();
     const box = document.getElementById('Form1').getBoundingClientRect();
     return { left: box.left, width: box.width, top: box.top, height: box.height };
   });
-  assert.ok(Math.abs(fitted.width - 390) < 0.5 && Math.abs(fitted.left) < 0.5, 'a tall screen: the window fills the width');
+  assert.ok(Math.abs(fitted.width - 480) < 0.5 && Math.abs(fitted.left) < 0.5, 'a tall screen: the window fills the width');
   assert.ok(Math.abs(fitted.top - (844 - fitted.height) / 2) < 0.5, 'and is centred in the height');
   await page.setViewport({ width: 1600, height: 640 });
   const wide = await page.evaluate(() => {
@@ -376,9 +389,12 @@ async function checkShippedPage() {
     const page = await browser.newPage();
     const problems = [];
     page.on('pageerror', (error) => problems.push(error.message));
-    page.on('console', (message) => {
-      if (message.type() === 'error') problems.push(message.text());
-    });
+    // WebKit over WebDriver hears no console.
+    if (browserName !== 'webkit') {
+      page.on('console', (message) => {
+        if (message.type() === 'error') problems.push(message.text());
+      });
+    }
     await page.setViewport({ width: 800, height: 640 });
     await page.goto(gameServer.origin + '/', { waitUntil: 'load' });
     await page.waitForSelector('.start-screen', { timeout: 60_000 });
@@ -409,7 +425,7 @@ async function checkShippedPage() {
 try {
   await test('every rectangle at scale 1 as the layout\'s table has it', checkLayout);
   for (const mode of ['mouse', 'keyboard', 'touch'])
-    await test(`a whole game by ${mode}`, () => playWhole(mode));
+    await test(`a whole game by ${mode}`, { skip: skipGame(mode) }, () => playWhole(mode));
   await test('a fault stops the game with the desktop\'s message; a resize keeps the window fitted', checkFaultAndResize);
   await test('the shipped page starts on a click under its policy, and two tabs are two games', checkShippedPage);
   await test('the screenshots of each phase', checkScreens);

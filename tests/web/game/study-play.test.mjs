@@ -1,6 +1,8 @@
 // Whole games through study links, the page served by the results server (brindova-results,
 // started here on 127.0.0.1 with a port the OS picks, its data folder in the work folder): in
-// Chromium by the keyboard and in Firefox by taps on a phone's screen; in Chromium the network cut
+// Chromium and in WebKit (over WebDriver, tests/web/webdriver.mjs) by the keyboard and in Firefox
+// by taps on a phone's screen; in Chromium (whose requests puppeteer cuts: classic WebDriver
+// cannot hold back WebKit's) the network cut
 // as the game ends and restored, and the page closed with its result unsent and opened again
 // later. Each ends with the server's signed code on the page, which the native brindova-code
 // decodes with the server's key to the score shown and the round of the page's own code, and exactly one verified row for its
@@ -10,7 +12,7 @@
 // The page is the study seam (study-seam.ts): the page's own start screen, study mode and game on
 // a virtual clock. The server checks a game's length against its own clock between the session's
 // opening and the log's arrival, so the test never lets the page's clock run ahead of the real
-// time since the game started: a game takes its real length, and the four play at once.
+// time since the game started: a game takes its real length, and the five play at once.
 //   node study-play.test.mjs STUDY_SEAM_DIR GAME_DIR RESULTS_TOOL CODE_TOOL WORK_DIR
 import assert from 'node:assert/strict';
 import { spawn, spawnSync } from 'node:child_process';
@@ -69,9 +71,9 @@ function decode(code, keyFile) {
 }
 
 const completionUrl = 'https://example.org/done?cc=C0DE';
-const seamServer = await startServer('games', seamDir, ['--links', '4', '--runs-per-link', '1', '--completion-url', completionUrl]);
+const seamServer = await startServer('games', seamDir, ['--links', '5', '--runs-per-link', '1', '--completion-url', completionUrl]);
 const shippedServer = await startServer('shipped', gameDir, ['--links', '1', '--runs-per-link', '1']);
-const [chromium, firefox] = await Promise.all([launch('chromium'), launch('firefox')]);
+const [chromium, firefox, webkit] = await Promise.all([launch('chromium'), launch('firefox'), launch('webkit')]);
 
 // Each game in a browser context of its own: its own IndexedDB, as on a player's own device.
 async function openLink(context, server, link, { touch = false, query = '' } = {}) {
@@ -155,12 +157,24 @@ async function cutResults(page) {
   return cut;
 }
 
+// Each game by its name, settled once it plays.
+const playing = {};
+function started(name) {
+  if (!(name in playing)) {
+    let resolve;
+    const promise = new Promise((done) => { resolve = done; });
+    playing[name] = { promise, resolve };
+  }
+  return playing[name];
+}
+
 // Starts at the link's start screen and plays a whole game, by keys or by taps; the state at its end.
 async function playWhole(page, mode, name) {
   await page.waitForSelector('body[data-ready="yes"]', { timeout: 60_000 });
   if (mode === 'keyboard') await page.keyboard.press('Enter');
   else await page.touchscreen.tap(195, 420);
   await page.waitForSelector('body[data-phase="playing"]', { timeout: 30_000 });
+  started(name).resolve();
   await page.evaluate(() => { window.brindovaStudySeam.startedAt = performance.now(); });
   const press = async (id, key) => {
     if (mode === 'keyboard') await page.keyboard.press(key);
@@ -215,6 +229,20 @@ async function keyboardGame() {
   await page.screenshot({ path: join(screenshots, 'result-signed.png') });
   assert.deepEqual(faults, []);
   return { pid: 'key-player', code: signed.code };
+}
+
+// WebKit by keys: signed at once. (Its errors are heard from the page's load on: see webdriver.mjs.)
+// Its browser starts once the other games play: on a loaded 2-core machine, MiniBrowser starting
+// beside Firefox's start kept Firefox from its first tap for over 30 s.
+async function webkitGame() {
+  await Promise.all(['keyboard', 'touch', 'network cut', 'reopened'].map((name) => started(name).promise));
+  const { page, faults } = await openLink(await webkit.createBrowserContext(), seamServer, seamServer.links[4], { query: '?pid=webkit-player' });
+  await page.screenshot({ path: join(screenshots, 'webkit-start.png') });
+  const end = await playWhole(page, 'keyboard', 'webkit');
+  const signed = await expectSigned(page, 'webkit', end, keyFile);
+  await page.screenshot({ path: join(screenshots, 'webkit-result-signed.png') });
+  assert.deepEqual(faults, []);
+  return { pid: 'webkit-player', code: signed.code };
 }
 
 // Firefox by taps on a phone: signed at once.
@@ -320,23 +348,24 @@ async function usedLink() {
 
 try {
   const started = performance.now();
-  const [keyboard, touch, cut, reopened] = await Promise.all([keyboardGame(), touchGame(), cutGame(), reopenedGame(), usedLink()]);
+  const [keyboard, touch, cut, reopened, inWebKit] = await Promise.all([keyboardGame(), touchGame(), cutGame(), reopenedGame(), webkitGame(), usedLink()]);
+  const games = [keyboard, touch, cut, reopened, inWebKit];
   // One verified row a session, with the participant's id and the code the page shows.
   const rows = exportRows(seamServer.data);
-  assert.equal(rows.length, 4, JSON.stringify(rows));
-  for (const game of [keyboard, touch, cut, reopened]) {
+  assert.equal(rows.length, 5, JSON.stringify(rows));
+  for (const game of games) {
     const row = rows.filter((r) => r.pid === game.pid || r.PROLIFIC_PID === game.pid);
     assert.equal(row.length, 1, game.pid + ': one row');
     assert.equal(row[0].verdict, 'verified', game.pid + ': ' + JSON.stringify(row[0]));
     const decoded = decode(game.code, keyFile);
     assert.deepEqual([row[0].score, row[0].round], [decoded.score, decoded.round], game.pid + ': the row\'s score and round are the code\'s');
   }
-  assert.equal(new Set(rows.map((row) => row.session)).size, 4);
+  assert.equal(new Set(rows.map((row) => row.session)).size, 5);
   assert.deepEqual(rows.filter((row) => row.pid === 'key-player').map((row) => row.STUDY_ID), ['S1'], 'the ids of the link\'s query');
   writeFileSync(join(workDir, 'export.json'), JSON.stringify(rows, null, 1));
-  console.log(`four games through study links in ${Math.round((performance.now() - started) / 1000)} s: ` +
-    [keyboard, touch, cut, reopened].map((game) => game.pid + ' ' + decode(game.code, keyFile).score).join(', '));
+  console.log(`five games through study links in ${Math.round((performance.now() - started) / 1000)} s: ` +
+    games.map((game) => game.pid + ' ' + decode(game.code, keyFile).score).join(', '));
 } finally {
-  await Promise.allSettled([chromium.close(), firefox.close()]);
+  await Promise.allSettled([chromium.close(), firefox.close(), webkit.close()]);
   for (const server of servers) server.kill('SIGTERM');
 }

@@ -11,7 +11,7 @@ export const here = dirname(fileURLToPath(import.meta.url));
 export const root = resolve(here, '../../..');
 // The npm packages are installed in web/node_modules (scripts/install-web-deps).
 const esbuild = createRequire(join(root, 'web/package.json'))('esbuild');
-export { browsers, launch } from '../browser.mjs';
+export { browsers, engineArgument, launch } from '../browser.mjs';
 import { gameSounds, placeMedia } from '../../../web/build/place-media.mjs';
 import { contentType, sendBytes, serveFolder } from '../../../web/serve-game.mjs';
 

@@ -1,4 +1,4 @@
-// The page's media players in a headless browser (chromium or firefox), on a test page of their
+// The page's media players in a headless browser (chromium, firefox or webkit), on a test page of their
 // own under the game page's content security policy: every play and stop reaches Web Audio in
 // order; rendered offline, a sound starts whole, a new sound replaces the old from its first
 // sample and the heartbeat loops with no gap, at -6 dB; a missing, cut or truncated sound and a
@@ -7,21 +7,17 @@
 // each, the five sounds are fetched only once the intro is under way.
 // See issue 24.
 //
-//   node media.test.mjs chromium|firefox     (Firefox needs a sound server: with-private-sound-server)
+//   node media.test.mjs chromium|firefox|webkit     (Firefox and WebKit need a sound server: with-private-sound-server)
 //   PULSE_SERVER=unix:/nowhere node media.test.mjs firefox no-sound-server
 // The second form checks only what Firefox does with no sound server at all: its context never
 // starts, and the game plays silently with one warning.
 import assert from 'node:assert/strict';
 import { join } from 'node:path';
 import { test } from 'node:test';
-import { fromBase64, launch, makePageFolder, openTestPage, referenceSamples, root, serve, soundFiles } from './harness.mjs';
+import { engineArgument, fromBase64, launch, makePageFolder, openTestPage, referenceSamples, root, serve, soundFiles } from './harness.mjs';
 
-const browserName = process.argv[2];
+const browserName = engineArgument(process.argv[2], 'node media.test.mjs ENGINE [no-sound-server]');
 const withoutSoundServer = process.argv[3] === 'no-sound-server';
-if (!['chromium', 'firefox'].includes(browserName)) {
-  console.error('usage: node media.test.mjs chromium|firefox');
-  process.exit(2);
-}
 
 const folder = await makePageFolder();
 // The desktop's level (-600 hundredths of a decibel) and intro limits, as the module gives them.
@@ -305,7 +301,9 @@ try {
 
   await check('the intro played to its end ends the intro once, at -6 dB', async () => {
     const { video } = await introEnds(null);
-    assert.ok(Math.abs(video.volume - gain) < 1e-6, `volume ${video.volume}`);
+    // WebKit reads the volume back from its media backend (GStreamer), 3e-6 off the level set:
+    // some 0.00005 dB, where the nearest wrong level, -5 or -7 dB, is 0.06 away.
+    assert.ok(Math.abs(video.volume - gain) < 1e-5, `volume ${video.volume}`);
   });
   await check('a missing intro ends the intro once, with one warning', () => introEnds('/missing/media/intro.webm', { warning: /"intro.avi" cannot be played/ }));
   // What is left of it plays, and then the browser ends it or finds it damaged.

@@ -1,4 +1,4 @@
-// Offline play in a headless browser (chromium or firefox): the manifest read without errors and
+// Offline play in a headless browser (chromium, firefox or webkit): the manifest read without errors and
 // the page installable (in Chromium, which says so); after a first visit to a page built with the
 // offline worker, the server is stopped and a reload starts the page from the worker's
 // cache, whose sounds decode and play and whose intro plays (the <video>'s byte ranges answered
@@ -9,19 +9,16 @@
 // the worker asked for only once the page has loaded; offline, the page opens at the addresses a
 // shared link gives it (`/?utm_source=chat`, `/index.html?x=1`). See issue 33.
 //
-//   node offline.test.mjs chromium|firefox [GAME_DIR]
+//   node offline.test.mjs chromium|firefox|webkit [GAME_DIR]
 import assert from 'node:assert/strict';
 import { appendFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { test } from 'node:test';
 import { buildOffline } from '../../../web/build/build-offline.mjs';
-import { launch, makePageFolder, openTestPage, serve } from './harness.mjs';
+import { engineArgument, launch, makePageFolder, openTestPage, serve } from './harness.mjs';
 
-const [browserName, gameDir] = process.argv.slice(2);
-if (!['chromium', 'firefox'].includes(browserName)) {
-  console.error('usage: node offline.test.mjs chromium|firefox');
-  process.exit(2);
-}
+const [engine, gameDir] = process.argv.slice(2);
+const browserName = engineArgument(engine, 'node offline.test.mjs ENGINE [GAME_DIR]');
 
 const cacheNames = (page) => page.evaluate(() => caches.keys());
 const cachedPaths = (page, name) => page.evaluate(async (name) => {
