@@ -19,6 +19,12 @@ export class Decoder {
   constructor(onRun: (message: RunMessage) => void, onLoadFailed: (message: string) => void) {
     let started: () => void;
     this.started = new Promise((resolve) => (started = resolve));
+    // A worker whose script fails before it can answer says nothing: its error settles the start too.
+    this.worker.onerror = (event) => {
+      if (this.ready) return;
+      onLoadFailed(event.message || 'the decoder\'s worker did not start');
+      started();
+    };
     this.worker.onmessage = (event: MessageEvent<FromWorker>) => {
       const message = event.data;
       switch (message.type) {
