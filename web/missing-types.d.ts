@@ -1,5 +1,5 @@
 // The modules the collector's build (web/build/build-collector.mjs) makes for esbuild, declared for
-// the type checker: the worker's script as text, and the emscripten module's factory.
+// the type checker: the worker's script as text, the emscripten module's factory and its bytes.
 
 declare module 'collector-worker-source' {
   /** The worker's script, bundled whole into the page. */
@@ -22,11 +22,18 @@ declare module 'brindova-collector-module' {
   }
 
   export interface CollectorModule {
-    CollectorSession: new (keyFileText: string, acceptUnsigned: boolean) => CollectorSession;
-    /** Why a key file's text is no key ('' when it is one); never quotes the key. */
-    keyFileFault(keyFileText: string): string;
+    // A key file is handed over as its bytes (embind takes a Uint8Array for a std::string as it is).
+    CollectorSession: new (keyFile: Uint8Array, acceptUnsigned: boolean) => CollectorSession;
+    /** Why a key file's bytes are no key ('' when they are one); never quotes the key. */
+    keyFileFault(keyFile: Uint8Array): string;
   }
 
-  /** emscripten's factory of the module (-sMODULARIZE). */
-  export default function createCollectorModule(): Promise<CollectorModule>;
+  /** emscripten's factory of the module (-sMODULARIZE), given the module's bytes so that it fetches nothing. */
+  export default function createCollectorModule(options: { wasmBinary: Uint8Array }): Promise<CollectorModule>;
+}
+
+/** The collector module's WebAssembly bytes, bundled into the worker's script (web/build/build-collector.mjs). */
+declare module 'brindova-collector-wasm' {
+  const bytes: Uint8Array;
+  export default bytes;
 }

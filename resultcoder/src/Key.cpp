@@ -38,6 +38,9 @@ Key keyFromFileText(std::string_view text)
 {
     if (text.size() > largestKeyFile)
         throw KeyError("the key file is far longer than a key");
+    constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
+    if (text.starts_with(byteOrderMark))
+        text.remove_prefix(byteOrderMark.size());
     return Key::fromHex(trimmed(text));
 }
 

@@ -8,9 +8,10 @@
 
 namespace brindova::server::pages {
 
-// The collector's view as plain HTML without scripts: its policy lets nothing run.
+// The collector's view: HTML whose only script is the server's own file (the study's table); no
+// inline script, no code made from strings, no connection but to this server.
 constexpr const char* policy =
-    "default-src 'none'; style-src 'self'; img-src 'self'; form-action 'self'; base-uri 'none'; "
+    "default-src 'none'; script-src 'self'; style-src 'self'; img-src 'self'; form-action 'self'; base-uri 'none'; "
     "frame-ancestors 'none'; connect-src 'self'";
 
 std::string escaped(std::string_view text);
@@ -18,7 +19,8 @@ std::string urlEncoded(std::string_view text);
 
 std::string login(bool failed);
 std::string studies(const std::vector<StudySummary>& studies, const std::string& formToken, const std::string& message);
-// The study's counts, its first rows and its downloads; `more` when there are more rows than shown.
+// The study's counts, its downloads and its first rows, which the view's script replaces with the
+// whole table, sorted and filtered as on the collector's page; `more` when the study has more rows.
 std::string study(const StudySummary& summary, const std::vector<ExportRow>& rows, bool more);
 std::string createdLinks(const std::string& study, const std::vector<std::string>& links);
 std::string styleSheet();

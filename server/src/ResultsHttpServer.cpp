@@ -150,7 +150,8 @@ constexpr const char* missingPage =
 
 
 constexpr const char* loginCookie = "brindova_collector";
-// The rows of a study the view shows; the downloads carry all.
+// The rows of a study the view's page holds; its script then shows them all (from the JSON
+// download), and the downloads carry all.
 constexpr std::size_t rowsShown = 500;
 
 std::string cookieOf(const httplib::Request& request)
@@ -236,6 +237,13 @@ struct ResultsHttpServer::Routes {
             secure(response, pages::policy);
             response.set_content(pages::styleSheet(), "text/css");
         });
+        // The view's table (the collector's page's own, web/collector/view.ts), built into the game's
+        // page folder; without it the study's page shows its first rows, unsorted.
+        for (const auto& [route, file] : {std::pair{"/collector/view.js", "collector/view.js"},
+                                          std::pair{"/collector/view.css", "collector/view.css"}}) {
+            const std::string built = file;
+            http.Get(route, [this, built](const httplib::Request&, httplib::Response& response) { page(built, response); });
+        }
         http.Get("/collector/", [this](const httplib::Request& request, httplib::Response& response) {
             guarded(request, response, [this](const httplib::Request& q, httplib::Response& r) {
                 const std::string cookie = cookieOf(q);
@@ -328,9 +336,13 @@ struct ResultsHttpServer::Routes {
                     r.set_header("Cache-Control", "no-store");
                     const bool json = format == StudyExport::Format::Json;
                     r.set_header("Content-Disposition", std::string("attachment; filename=\"study.") + (json ? "json\"" : "csv\""));
-                    // Written as it is read: the rows never wait in memory together.
+                    // Written as it is read: the rows never wait in memory together. The JSON's type
+                    // names its charset, which also keeps cpp-httplib from compressing it: its Brotli
+                    // runs at the highest quality, about a megabyte a second here, and the view's
+                    // table reads this download (a study of 80 MB took minutes in a browser; curl,
+                    // which asks for no compression, seconds).
                     r.set_chunked_content_provider(
-                        json ? "application/json" : "text/csv; charset=utf-8",
+                        json ? "application/json; charset=utf-8" : "text/csv; charset=utf-8",
                         [this, name, format](std::size_t, httplib::DataSink& sink) {
                             StudyExport(store, format).write(name, [&sink](std::string_view chunk) {
                                 return sink.is_writable() && sink.write(chunk.data(), chunk.size());

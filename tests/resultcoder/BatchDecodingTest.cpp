@@ -238,10 +238,12 @@ TEST(CollectionRulesTest, AKeyFileHoldsSixtyFourHexDigitsWithBlanksAroundThem)
     for (std::size_t i = 1; i < Key::size; ++i)
         expected += "a5";
     EXPECT_EQ(hex, expected);
-    for (const std::string& text : {hex, hex + "\n", "  \t" + hex + "\r\n\n"})
+    // A byte-order mark is allowed at the start only, and only once.
+    for (const std::string& text : {hex, hex + "\n", "  \t" + hex + "\r\n\n", "\xEF\xBB\xBF" + hex + "\r\n"})
         EXPECT_EQ(hexOf(keyFromFileText(text)), hex) << "[" << text << "]";
     for (const std::string& text : {std::string(), std::string(" \n"), hex.substr(1), hex + "0", "x" + hex.substr(1),
-                                    hex + std::string(largestKeyFile, ' ')}) {
+                                    hex + std::string(largestKeyFile, ' '), " \xEF\xBB\xBF" + hex,
+                                    "\xEF\xBB\xBF\xEF\xBB\xBF" + hex, hex + "\xEF\xBB\xBF"}) {
         try {
             keyFromFileText(text);
             ADD_FAILURE() << "taken: [" << text.substr(0, 80) << "]";

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <regex>
 
 namespace brindova::server::test {
@@ -145,6 +146,33 @@ TEST_F(CollectorViewTest, TheStudysPageCountsByVerdictAndItsDownloadsAreTheExpor
         EXPECT_EQ(download->body, expected);
         EXPECT_NE(download->get_header_value("Content-Security-Policy").find("connect-src 'self'"), std::string::npos);
     }
+}
+
+TEST_F(CollectorViewTest, TheStudysTableIsTheServersOwnScriptFedFromItsJsonDownload)
+{
+    server.study("study", 1, 0);
+    const std::string cookie = logIn();
+    const auto page = server.client().Get("/collector/study?name=study", with(cookie));
+    ASSERT_TRUE(page);
+    // The table's script is a file of this server, run under a policy that runs nothing else.
+    const std::string policy = page->get_header_value("Content-Security-Policy");
+    EXPECT_NE(policy.find("script-src 'self'"), std::string::npos) << policy;
+    EXPECT_NE(policy.find("connect-src 'self'"), std::string::npos) << policy;
+    for (const char* loose : {"unsafe-inline", "unsafe-eval", "data:", "*"})
+        EXPECT_EQ(policy.find(loose), std::string::npos) << loose;
+    EXPECT_NE(page->body.find("<script src=\"/collector/view.js\" defer></script>"), std::string::npos);
+    EXPECT_EQ(page->body.find("<script>"), std::string::npos);
+    EXPECT_NE(page->body.find("data-rows=\"/collector/export.json?name=study\""), std::string::npos);
+
+    // Served from the built page's folder, when it is built.
+    EXPECT_EQ(server.client().Get("/collector/view.js")->status, 404);
+    std::filesystem::create_directories(server.folder() / "page" / "collector");
+    std::ofstream(server.folder() / "page" / "collector" / "view.js") << "/* the view's table */";
+    const auto script = server.client().Get("/collector/view.js");
+    ASSERT_TRUE(script);
+    EXPECT_EQ(script->status, 200);
+    EXPECT_EQ(script->get_header_value("Content-Type"), "text/javascript");
+    EXPECT_EQ(script->body, "/* the view's table */");
 }
 
 } // namespace

@@ -1,5 +1,5 @@
 // Builds the collector's page into one file: collector.html with its style, its script, the
-// worker's script and the WebAssembly module (inside the worker's script) all in it, so that
+// worker's script and the WebAssembly module's script and bytes (inside the worker's script) all in it, so that
 // opening it asks the network for the page alone, and it works saved to disk as well.
 // usage: node build-collector.mjs MODULE.js OUT_DIR
 import * as esbuild from 'esbuild';
@@ -21,6 +21,16 @@ const worker = await esbuild.build({
   ...common,
   entryPoints: [join(here, 'collector/worker.ts')],
   alias: { 'brindova-collector-module': resolve(modulePath) },
+  // The module's WebAssembly, its bytes inside the worker's script (module.ts hands them over).
+  plugins: [
+    {
+      name: 'module-bytes',
+      setup(build) {
+        build.onResolve({ filter: /^brindova-collector-wasm$/ }, () => ({ path: resolve(modulePath.replace(/\.js$/, '.wasm')) }));
+      },
+    },
+  ],
+  loader: { '.wasm': 'binary' },
   // Node's modules, named by the loader's node branch, which a browser never takes.
   external: ['fs', 'path', 'crypto', 'url'],
 });
@@ -41,7 +51,8 @@ const page = await esbuild.build({
 });
 // Inside an inline script, "</script" would end it.
 const script = page.outputFiles[0].text.replaceAll('</script', '<\\/script');
-const style = readFileSync(join(here, 'collector/collector.css'), 'utf8');
+// The table's style (shared with the results server's view) and the page's own.
+const style = ['collector/table.css', 'collector/collector.css'].map((file) => readFileSync(join(here, file), 'utf8')).join('\n');
 const html = readFileSync(join(here, 'collector/collector.html'), 'utf8')
   .replace('/*STYLE*/', () => style)
   .replace('/*SCRIPT*/', () => script);

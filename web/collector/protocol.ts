@@ -8,9 +8,10 @@ export interface Source {
 }
 
 export type ToWorker =
-  | { type: 'decode'; id: number; keyFileText: string; acceptUnsigned: boolean; sources: Source[] }
+  // A key file's bytes as they are, never a browser's decoding of them (empty: no key).
+  | { type: 'decode'; id: number; keyFile: Uint8Array; acceptUnsigned: boolean; sources: Source[] }
   | { type: 'cancel'; id: number }
-  | { type: 'checkKey'; id: number; keyFileText: string }
+  | { type: 'checkKey'; id: number; keyFile: Uint8Array }
   | { type: 'export'; id: number; format: 'csv' | 'json' };
 
 export type FromWorker =

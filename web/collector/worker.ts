@@ -43,7 +43,7 @@ async function decode(request: Extract<ToWorker, { type: 'decode' }>) {
   // The run's own session: the table it makes replaces the last one only once it is whole.
   let mine: CollectorSession | undefined;
   try {
-    mine = new module!.CollectorSession(request.keyFileText, request.acceptUnsigned);
+    mine = new module!.CollectorSession(request.keyFile, request.acceptUnsigned);
     const readers = await Promise.all(request.sources.map(piecesOf));
     const total = readers.reduce((sum, reader) => sum + reader.size, 0);
     let done = 0;
@@ -104,8 +104,8 @@ self.onmessage = (event: MessageEvent<ToWorker>) => {
       break;
     case 'checkKey': {
       // Asked before the module is ready, the answer waits for it; after it failed, it says so.
-      const { id, keyFileText } = message;
-      loaded.then((ready) => post({ type: 'keyChecked', id, fault: ready.keyFileFault(keyFileText) }),
+      const { id, keyFile } = message;
+      loaded.then((ready) => post({ type: 'keyChecked', id, fault: ready.keyFileFault(keyFile) }),
         (fault) => post({ type: 'keyChecked', id, fault: `the decoder did not start (${String(fault)})` }));
       break;
     }

@@ -40,9 +40,12 @@ private:
 // is not a key file.
 inline constexpr std::size_t largestKeyFile = 4096;
 
-// The key a key file's text holds: 64 hex digits, blanks and line ends around them allowed. Throws
-// KeyError naming the fault, which never quotes the text. Every reader of key files goes through
-// here: the native one below, and the collector's page, which is handed the file's text.
+// The key a key file's bytes hold: 64 hex digits, blanks and line ends around them allowed, and a
+// UTF-8 byte-order mark before them (editors on Windows put one in front of a file saved as UTF-8;
+// it is no character of the file's text, and a file that holds a key with it holds nothing else).
+// Throws KeyError naming the fault, which never quotes the text. Every reader of key files goes
+// through here: the native one below, and the collector's page, which is handed the file's bytes
+// as they are (never a browser's decoding of them, which would drop the mark or change the count).
 RESULTCODER_EXPORT Key keyFromFileText(std::string_view text);
 
 // The key as a key file holds it: 64 lowercase hex digits.

@@ -262,3 +262,110 @@ test('the table sorts by a column, filters by status and shows duplicates only',
   }
   await page.close();
 });
+
+test('reasons and key faults are shown in Russian, the downloads keep the tool\'s words', async () => {
+  const { page } = await open();
+  const state = await decodeInPage(page, { keyFile: files.keyFile, codeFiles: [files.mixed] });
+  assert.equal(state.phase, 'done');
+  // Every reason the tool gives for this file, and the faults of stray characters of every kind.
+  const reasons = new Set(JSON.parse(nativeDecode(['--file', files.mixed], files.keyFile).json).map((row) => row.reason));
+  reasons.delete('');
+  const stray = tool(toolPath, ['decode', '--json', '-'], { input: 'Аня: J23DW-61TBR-0R182-FDSЖ8-3F4R1\nБоря: J23DW-61TBR-0R182-FD€S8-3F4R1\n' });
+  for (const row of JSON.parse(stray.stdout.toString())) reasons.add(row.reason);
+  assert.ok(reasons.size >= 6, [...reasons].join('\n'));
+  const shown = await page.evaluate((all) => all.map((reason) => window.brindovaCollector.reasonShown(reason)), [...reasons]);
+  for (const [i, reason] of [...reasons].entries()) {
+    assert.match(shown[i], /[а-яё]/i, reason);
+    assert.doesNotMatch(shown[i], /\b(the|code|key|character)\b/, `${reason} → ${shown[i]}`);
+  }
+  // The table shows them so, and the JSON download as the tool wrote them.
+  const reasonCells = await page.$$eval('#rows tr[data-n] td.reason', (cells) => cells.map((td) => td.textContent).filter(Boolean));
+  assert.ok(reasonCells.length > 0 && reasonCells.every((text) => /[а-яё]/i.test(text) && !/\bthe\b/.test(text)), reasonCells.join('\n'));
+  assert.match(await exported(page, 'json'), /"reason":"the code/);
+  await page.close();
+});
+
+test('a key file is judged by the bytes it holds, as brindova-code judges it', async () => {
+  const hex = readFileSync(files.keyFile, 'utf8').trim();
+  const withMark = join(dir, 'with-mark.key');
+  writeFileSync(withMark, Buffer.concat([Buffer.from([0xef, 0xbb, 0xbf]), Buffer.from(`${hex}\r\n`)]));
+  const binary = join(dir, 'binary.key');
+  // 32 bytes of which none is a blank, most not UTF-8: what a key of raw bytes looks like.
+  writeFileSync(binary, Buffer.from(Array.from({ length: 32 }, (_, i) => 0x80 + ((i * 37) % 120))));
+  const code = 'J23DW-61TBR-0R182-FDSS8-3F4R1';
+  const { page } = await open();
+  // The tool and the page agree: a byte-order mark before the digits is allowed.
+  assert.equal(tool(toolPath, ['decode', code], { keyFile: withMark }).stderr.includes('key'), false);
+  await chooseFiles(page, '#key-file', [withMark]);
+  await page.waitForSelector('#key-status.ok');
+  // A binary file: the count the page names is the count the tool names.
+  const native = tool(toolPath, ['decode', code], { keyFile: binary });
+  assert.notEqual(native.status, 0);
+  const nativeCount = native.stderr.match(/not (\d+) characters/)?.[1];
+  assert.ok(nativeCount, native.stderr);
+  await chooseFiles(page, '#key-file', [binary]);
+  await page.waitForSelector('#key-status.fault');
+  const fault = await page.$eval('#key-status', (p) => p.textContent);
+  assert.match(fault, new RegExp(`в файле ${nativeCount} знаков`), fault);
+  assert.doesNotMatch(fault, /\b(a key must|hex digits)\b/);
+  await page.close();
+});
+
+test('at 1366×768 every column is in view, «Забыть ключ» only with a key, one number format', async () => {
+  const { page } = await open();
+  await page.setViewport({ width: 1366, height: 768 });
+  const visible = (selector) => page.$eval(selector, (element) => getComputedStyle(element).display !== 'none' && element.getClientRects().length > 0);
+  assert.equal(await visible('#forget-key'), false, '«Забыть ключ» shows with no key chosen');
+  // Two files, so that the line column also names its file: the widest table the page makes.
+  const second = join(dir, 'second.txt');
+  writeFileSync(second, readFileSync(files.small));
+  const state = await decodeInPage(page, { keyFile: files.keyFile, codeFiles: [files.mixed, second] });
+  assert.equal(state.phase, 'done');
+  assert.equal(await visible('#forget-key'), true);
+  const layout = await page.evaluate(() => {
+    const scroll = document.querySelector('#table-scroll').getBoundingClientRect();
+    const heads = [...document.querySelectorAll('#table thead th')].map((th) => {
+      const box = th.getBoundingClientRect();
+      return { title: th.textContent, left: box.left, right: box.right, width: box.width, scrollWidth: th.scrollWidth, clientWidth: th.clientWidth };
+    });
+    const table = document.querySelector('#table-scroll');
+    return { scroll: { left: scroll.left, right: scroll.right }, heads, wide: table.scrollWidth > table.clientWidth, pageWide: document.documentElement.scrollWidth > window.innerWidth };
+  });
+  assert.equal(layout.wide, false, 'the table scrolls sideways');
+  assert.equal(layout.pageWide, false, 'the page scrolls sideways');
+  for (const head of layout.heads) {
+    assert.ok(head.left >= layout.scroll.left && head.right <= layout.scroll.right + 0.5, `${head.title} is cut off`);
+    assert.ok(head.scrollWidth <= head.clientWidth, `${head.title}'s title is cut`);
+  }
+  // The reason column has room for its words.
+  assert.ok(layout.heads.at(-1).width >= 200, `the reason column is ${layout.heads.at(-1).width} px`);
+  // Every count in the summary written alike: groups of digits split by the same space.
+  const summary = await page.$eval('#summary', (p) => p.textContent);
+  const numbers = summary.match(/\d[\d\s\u00a0\u202f]*\d|\d/g).map((n) => n.trim());
+  const grouped = (n) => new Intl.NumberFormat('ru-RU').format(Number(n.replace(/\D/g, '')));
+  for (const n of numbers) assert.equal(n, grouped(n), `«${n}» in «${summary}»`);
+  await page.close();
+});
+
+test('the decoder starts without a request, not even for its own data: URL (which the policy refuses)', async () => {
+  const page = await browser.newPage();
+  // Every worker the page starts runs a hook first that reports each fetch it makes.
+  await page.evaluateOnNewDocument(() => {
+    const Original = window.Worker;
+    window.workerFetches = [];
+    window.Worker = class extends Original {
+      constructor(url, options) {
+        const hook = `const plain = self.fetch; self.fetch = (...a) => { postMessage({ type: 'fetch seen', url: String(a[0]).slice(0, 40) }); return plain(...a); }; importScripts(${JSON.stringify(String(url))});`;
+        super(URL.createObjectURL(new Blob([hook], { type: 'text/javascript' })), options);
+        this.addEventListener('message', (event) => {
+          if (event.data?.type === 'fetch seen') window.workerFetches.push(event.data.url);
+        });
+      }
+    };
+  });
+  await page.goto(`${server.origin}/collector.html`, { waitUntil: 'load' });
+  await page.waitForSelector('body[data-ready="yes"]', { timeout: 60_000 });
+  assert.equal(await page.evaluate(() => window.brindovaCollector.state().phase), 'ready');
+  assert.deepEqual(await page.evaluate(() => window.workerFetches), []);
+  await page.close();
+});
