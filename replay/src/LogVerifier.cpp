@@ -301,6 +301,14 @@ private:
     Verdict m_verdict;
 };
 
+bool hiddenBetween(const GameLog& log, double from, double to)
+{
+    for (const HiddenStretch& stretch : log.hidden)
+        if (stretch.from <= to && stretch.shownAgain.value_or(to) >= from)
+            return true;
+    return false;
+}
+
 std::string reportName(std::size_t at, const ClockReport& report)
 {
     return "report " + std::to_string(at) + " (at " + millisecondsText(report.logMilliseconds) + ", "
@@ -312,14 +320,14 @@ std::string reportName(std::size_t at, const ClockReport& report)
 // ran with the server's. How far the log's clock was behind the server's at a report is the
 // session's start before the first event plus the report's way through the network: the same for
 // every report but for the network's delay. A clock slowed during play falls further behind at
-// each report. Reports that never came refuse nothing: only those that came are held against the
-// log.
+// each report. Across a hidden stretch a page's clock may stand still (a phone asleep) while the
+// server's runs on, so the reports after one are measured among themselves; the stretch itself is
+// flagged. Reports that never came refuse nothing: only those that came are held against the log.
 std::optional<Refused> checkReports(const GameLog& log, const SessionTiming& timing, const ReplayTolerances& tolerances)
 {
     if (timing.reports.empty() || log.events.empty())
         return std::nullopt;
     const double start = log.events.front().milliseconds;
-    double soonest = INFINITY;
     std::vector<double> behind;
     behind.reserve(timing.reports.size());
     for (std::size_t at = 0; at < timing.reports.size(); ++at) {
@@ -339,14 +347,33 @@ std::optional<Refused> checkReports(const GameLog& log, const SessionTiming& tim
         if (lag < -tolerances.clockDisagreementMilliseconds)
             return Refused{RefusalReason::ArrivedTooSoon, reportName(at, report) + " arrived "
                                                               + millisecondsText(serverElapsed) + " after its session opened"};
-        soonest = std::min(soonest, lag);
         behind.push_back(lag);
     }
-    for (std::size_t at = 0; at < behind.size(); ++at)
-        if (behind[at] - soonest > tolerances.reportDelayMilliseconds)
-            return Refused{RefusalReason::ClockBehindServer,
-                           reportName(at, timing.reports[at]) + ": the log's clock " + millisecondsText(behind[at] - soonest)
-                               + " further behind the server's than at the soonest report"};
+    // The reports in the order of the log's clock, cut into runs at each hidden stretch.
+    std::vector<std::size_t> order(behind.size());
+    for (std::size_t at = 0; at < order.size(); ++at)
+        order[at] = at;
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        return timing.reports[a].logMilliseconds < timing.reports[b].logMilliseconds;
+    });
+    std::size_t runStart = 0;
+    while (runStart < order.size()) {
+        std::size_t runEnd = runStart + 1;
+        while (runEnd < order.size()
+               && !hiddenBetween(log, timing.reports[order[runEnd - 1]].logMilliseconds,
+                                 timing.reports[order[runEnd]].logMilliseconds))
+            ++runEnd;
+        double soonest = INFINITY;
+        for (std::size_t at = runStart; at < runEnd; ++at)
+            soonest = std::min(soonest, behind[order[at]]);
+        for (std::size_t at = runStart; at < runEnd; ++at)
+            if (behind[order[at]] - soonest > tolerances.reportDelayMilliseconds)
+                return Refused{RefusalReason::ClockBehindServer,
+                               reportName(order[at], timing.reports[order[at]]) + ": the log's clock "
+                                   + millisecondsText(behind[order[at]] - soonest)
+                                   + " further behind the server's than at the soonest report"};
+        runStart = runEnd;
+    }
     return std::nullopt;
 }
 

@@ -390,6 +390,19 @@ TEST(ReportedLogs, AGenuineGameStaysVerifiedWhateverTheNetworkDid)
          },
          {}},
         {"no report through at all, the log on time", [](GameLog&, SessionTiming&) {}, {}},
+        // The page's clock stood still for a minute while the phone slept mid-game; the server's
+        // ran on, and every report after it, and the log, arrived a minute later.
+        {"a phone asleep for a minute mid-game",
+         [&](GameLog& log, SessionTiming& timing) {
+             const double middle = log.events[log.events.size() / 2].milliseconds;
+             log.hidden.push_back({middle, middle + 1});
+             addReports(log, timing, end);
+             for (ClockReport& report : timing.reports)
+                 if (report.logMilliseconds > middle)
+                     report.arrivedAt += 60'000;
+             timing.arrivedAt += 60'000;
+         },
+         {Flag::TabHidden}},
         {"reports only in the first half, the page closed after game over and the log sent later",
          [&](GameLog& log, SessionTiming& timing) {
              addReports(log, timing, log.events[log.events.size() / 2].milliseconds);
