@@ -105,10 +105,11 @@ std::optional<std::uint64_t> seedFromText(std::string_view text)
 
 namespace {
 
-// The log's first `count` events as its "events" array holds them, without the brackets.
-void writeEvents(Writer& out, const GameLog& log, std::size_t count)
+// The log's events from `from` to `to` as its "events" array holds them, without the brackets
+// (and with the comma before the first when it is not the array's first).
+void writeEvents(Writer& out, const GameLog& log, std::size_t to, std::size_t from = 0)
 {
-    for (std::size_t at = 0; at < count && at < log.events.size(); ++at) {
+    for (std::size_t at = from; at < to && at < log.events.size(); ++at) {
         const LoggedEvent& event = log.events[at];
         out.raw(at == 0 ? "[" : ",[").number(event.index).raw(",").quoted(nameRow(event.event.kind).handler).raw(",");
         out.number(std::int64_t{event.event.index}).raw(",").number(event.milliseconds).raw("]");
@@ -121,6 +122,13 @@ std::string eventsText(const GameLog& log, std::size_t count)
 {
     Writer out;
     writeEvents(out, log, count);
+    return out.take();
+}
+
+std::string eventsTextBetween(const GameLog& log, std::size_t from, std::size_t to)
+{
+    Writer out;
+    writeEvents(out, log, to, from);
     return out.take();
 }
 

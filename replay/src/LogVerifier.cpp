@@ -328,6 +328,11 @@ std::optional<Refused> checkReports(const GameLog& log, const SessionTiming& tim
     if (timing.reports.empty() || log.events.empty())
         return std::nullopt;
     const double start = log.events.front().milliseconds;
+    std::vector<std::size_t> counts;
+    counts.reserve(timing.reports.size());
+    for (const ClockReport& report : timing.reports)
+        counts.push_back(report.events < 0 ? 0 : static_cast<std::size_t>(report.events));
+    const std::vector<std::string> digests = eventsDigests(log, counts);
     std::vector<double> behind;
     behind.reserve(timing.reports.size());
     for (std::size_t at = 0; at < timing.reports.size(); ++at) {
@@ -340,7 +345,7 @@ std::optional<Refused> checkReports(const GameLog& log, const SessionTiming& tim
         if ((count > 0 && time < log.events[count - 1].milliseconds)
             || (count < log.events.size() && log.events[count].milliseconds < time))
             return Refused{RefusalReason::ReportDiffers, reportName(at, report) + ": not between the log's events"};
-        if (report.digest != eventsDigest(log, count))
+        if (report.digest != digests[at])
             return Refused{RefusalReason::ReportDiffers, reportName(at, report) + ": the log's events differ from its digest"};
         const double serverElapsed = static_cast<double>(report.arrivedAt - timing.openedAt);
         const double lag = serverElapsed - (time - start);

@@ -433,8 +433,15 @@ TEST(ReportedLogs, TheDigestedTextIsTheLogsEventsCutAfterTheCount)
     EXPECT_EQ(eventsText(log, 0), "");
     EXPECT_TRUE(all.starts_with(eventsText(log, 10) + ",["));
     EXPECT_EQ(eventsText(log, log.events.size() + 5), all);
+    EXPECT_EQ(eventsText(log, 10) + eventsTextBetween(log, 10, 25), eventsText(log, 25));
     // The digest of the empty text, as every SHA-256 gives it.
     EXPECT_EQ(eventsDigest(log, 0), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
+    // Many counts at once, in any order, as one at a time.
+    const std::vector<std::size_t> counts{400, 0, 17, log.events.size() + 3, 17, 1};
+    const std::vector<std::string> digests = eventsDigests(log, counts);
+    ASSERT_EQ(digests.size(), counts.size());
+    for (std::size_t at = 0; at < counts.size(); ++at)
+        EXPECT_EQ(digests[at], eventsDigest(log, counts[at])) << counts[at];
 }
 
 TEST(RefusalNames, EveryReasonAndFlagHasItsOwnNameThatReadsBack)

@@ -50,6 +50,9 @@ std::string gameLogJson(const GameLog& log);
 // "events" array, without the brackets: the text a clock report's digest is made of, written by
 // this one function on the page, on the desktop and on the server alike.
 std::string eventsText(const GameLog& log, std::size_t count);
+// The part of eventsText(log, to) that follows eventsText(log, from): the texts of the events in
+// between, each with its comma before it (none before the very first).
+std::string eventsTextBetween(const GameLog& log, std::size_t from, std::size_t to);
 
 // The seed as the log writes it: 16 lowercase hex digits, since a JSON number loses a 64-bit
 // seed's low bits in JavaScript.
