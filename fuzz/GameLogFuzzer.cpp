@@ -38,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     require(again && *again.log == log, "a log read writes back to the same log");
     // The session as the log would fit it, and the server's clock around it.
     const auto length = static_cast<std::int64_t>(log.lengthMilliseconds());
-    const Verdict verdict = verifyLog(log, log.seed, SessionTiming{0, length + 3'000});
+    const Verdict verdict = verifyLog(log, log.seed, SessionTiming{0, length + 3'000, {}});
     require(verdict.verified() || !verdict.detail.empty(), "a refusal says where the log went wrong");
     require(!verdict.verified() || verdict.resultText == log.result->text, "a verified log has the replay's result");
     return 0;

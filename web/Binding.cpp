@@ -247,6 +247,22 @@ public:
         });
     }
 
+    // Where the log stands now, for the clock report the page sends the results server during
+    // play: {ms, events, text}, the text being what the report's digest is made of.
+    val clockCheckpoint()
+    {
+        return guarded([&] {
+            if (!m_recorder)
+                throw std::logic_error("a game made without a seed keeps no log");
+            const replay::GameRecorder::Checkpoint checkpoint = m_recorder->checkpoint();
+            val result = val::object();
+            result.set("ms", checkpoint.milliseconds);
+            result.set("events", static_cast<double>(checkpoint.events));
+            result.set("text", checkpoint.eventsText);
+            return result;
+        });
+    }
+
 private:
     void deliverEvent(const std::string& event, int index);
 
@@ -514,5 +530,6 @@ EMSCRIPTEN_BINDINGS(brindova)
         .constructor<emscripten::val, std::string, std::string>()
         .function("deliver", &PageGame::deliver)
         .function("noteHidden", &PageGame::noteHidden)
-        .function("logJson", &PageGame::logJson);
+        .function("logJson", &PageGame::logJson)
+        .function("clockCheckpoint", &PageGame::clockCheckpoint);
 }

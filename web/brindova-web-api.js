@@ -150,6 +150,10 @@
           if (game === null) throw new BrindovaError('the game has been disposed of');
           return unwrap(game.logJson());
         },
+        clockCheckpoint() {
+          if (game === null) throw new BrindovaError('the game has been disposed of');
+          return unwrap(game.clockCheckpoint());
+        },
         dispose() {
           stopWatching();
           if (game !== null) game.delete();

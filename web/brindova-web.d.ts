@@ -223,6 +223,12 @@ export interface GameHost {
 export type EventName = 'load' | 'label4Click' | 'mediaPlayer1EndOfStream' | 'timer1Tick' | 'command1Click'
   | 'timer2Tick' | 'image1Click' | 'timer3Tick' | 'timer4Tick' | 'timer5Tick';
 
+export interface ClockCheckpoint {
+  ms: number;
+  events: number;
+  text: string;
+}
+
 export interface Game {
   /** Hands one event to the game; `index` is the slot of Timer1 (0..5) or the answer image (0..15), else 0. */
   deliver(event: EventName, index?: number): void;
@@ -233,6 +239,12 @@ export interface Game {
    * keeps the log to send later takes it again when it is hidden (or closed) after game over.
    */
   logJson(): string;
+  /**
+   * Where the log stands now, for the clock report a study's page sends during play: the log's clock (`ms`), the
+   * events so far, and their text, which the report carries as its SHA-256 so that the log's history up to here
+   * cannot be rewritten later. Only a game made with a seed keeps a log.
+   */
+  clockCheckpoint(): ClockCheckpoint;
   /** Frees the game; it takes no event afterwards. */
   dispose(): void;
 }

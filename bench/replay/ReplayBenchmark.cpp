@@ -26,7 +26,7 @@ struct Logs {
         for (std::uint64_t game = 0; game < 16; ++game) {
             GameLog log = playHeadlessGame(0x9e37'79b9'7f4a'7c15 * (game + 1), game);
             const auto length = static_cast<std::int64_t>(log.lengthMilliseconds());
-            timings.push_back({0, length + 3'000});
+            timings.push_back({0, length + 3'000, {}});
             texts.push_back(gameLogJson(log));
             events += static_cast<double>(log.events.size());
             logs.push_back(std::move(log));

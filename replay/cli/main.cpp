@@ -65,7 +65,7 @@ int main(int argc, char** argv)
         const std::optional<std::int64_t> arrived = numberOf<std::int64_t>(words[3]);
         if (opened && arrived) {
             const std::string text{std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>()};
-            const Verdict verdict = verifyLogText(text, *seed, SessionTiming{*opened, *arrived});
+            const Verdict verdict = verifyLogText(text, *seed, SessionTiming{*opened, *arrived, {}});
             std::cout << verdictJson(verdict).dump() << '\n';
             return verdict.verified() ? 0 : 1;
         }

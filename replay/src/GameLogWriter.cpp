@@ -103,20 +103,44 @@ std::optional<std::uint64_t> seedFromText(std::string_view text)
     return seed;
 }
 
+namespace {
+
+// The log's events from `from` to `to` as its "events" array holds them, without the brackets
+// (and with the comma before the first when it is not the array's first).
+void writeEvents(Writer& out, const GameLog& log, std::size_t to, std::size_t from = 0)
+{
+    for (std::size_t at = from; at < to && at < log.events.size(); ++at) {
+        const LoggedEvent& event = log.events[at];
+        out.raw(at == 0 ? "[" : ",[").number(event.index).raw(",").quoted(nameRow(event.event.kind).handler).raw(",");
+        out.number(std::int64_t{event.event.index}).raw(",").number(event.milliseconds).raw("]");
+    }
+}
+
+} // namespace
+
+std::string eventsText(const GameLog& log, std::size_t count)
+{
+    Writer out;
+    writeEvents(out, log, count);
+    return out.take();
+}
+
+std::string eventsTextBetween(const GameLog& log, std::size_t from, std::size_t to)
+{
+    Writer out;
+    writeEvents(out, log, to, from);
+    return out.take();
+}
+
 std::string gameLogJson(const GameLog& log)
 {
     Writer out;
     out.raw("{\"format\":").quoted(logFormatName).raw(",\"version\":").number(std::int64_t{logFormatVersion});
     out.raw(",\"seed\":").quoted(seedText(log.seed));
     out.raw(",\"events\":[");
-    bool first = true;
-    for (const LoggedEvent& event : log.events) {
-        out.raw(first ? "[" : ",[").number(event.index).raw(",").quoted(nameRow(event.event.kind).handler).raw(",");
-        out.number(std::int64_t{event.event.index}).raw(",").number(event.milliseconds).raw("]");
-        first = false;
-    }
+    writeEvents(out, log, log.events.size());
     out.raw("],\"timeOfDay\":[");
-    first = true;
+    bool first = true;
     for (const TimeOfDayReading& reading : log.timeOfDay) {
         out.raw(first ? "[" : ",[").number(reading.eventIndex).raw(",").number(reading.milliseconds).raw(",");
         out.number(reading.secondsSinceMidnight).raw("]");

@@ -1,5 +1,7 @@
 #include "replay/GameRecorder.h"
 
+#include "replay/GameLogJson.h"
+
 #include <utility>
 
 namespace brindova::replay {
@@ -86,6 +88,11 @@ void GameRecorder::deliver(GameEvents& game, Event event)
     const auto index = static_cast<std::int64_t>(m_log.events.size());
     m_log.events.push_back({index, event, m_clock()});
     brindova::deliver(game, event);
+}
+
+GameRecorder::Checkpoint GameRecorder::checkpoint() const
+{
+    return {m_clock(), static_cast<std::int64_t>(m_log.events.size()), eventsText(m_log, m_log.events.size())};
 }
 
 void GameRecorder::noteHidden(bool hidden)

@@ -1,5 +1,7 @@
 #include "replay/LogVerifier.h"
 
+#include "replay/EventsDigest.h"
+
 #include "core/GameCore.h"
 #include "core/MixingRandomSource.h"
 #include "sim/RecordedOperations.h"
@@ -159,8 +161,10 @@ public:
         m_record.reserve(4096);
     }
 
-    Verdict run()
+    Verdict run(bool lateUnconfirmed)
     {
+        if (lateUnconfirmed)
+            addFlag(Flag::LateUnconfirmed);
         try {
             for (const LoggedEvent& event : m_log.events)
                 replay(event);
@@ -297,9 +301,103 @@ private:
     Verdict m_verdict;
 };
 
-// The checks that need no replay: the log's own order, and its length against the session's.
+bool hiddenBetween(const GameLog& log, double from, double to)
+{
+    for (const HiddenStretch& stretch : log.hidden)
+        if (stretch.from <= to && stretch.shownAgain.value_or(to) >= from)
+            return true;
+    return false;
+}
+
+std::string reportName(std::size_t at, const ClockReport& report)
+{
+    return "report " + std::to_string(at) + " (at " + millisecondsText(report.logMilliseconds) + ", "
+           + std::to_string(report.events) + " events)";
+}
+
+// Each clock report against the log: the events it counted are the log's first ones, with the
+// digest it carried, and its time lies between theirs and the next event's; and the log's clock
+// ran with the server's. How far the log's clock was behind the server's at a report is the
+// session's start before the first event plus the report's way through the network: the same for
+// every report but for the network's delay. A clock slowed during play falls further behind at
+// each report. Across a hidden stretch a page's clock may stand still (a phone asleep) while the
+// server's runs on, so the reports after one are measured among themselves; the stretch itself is
+// flagged. Reports that never came refuse nothing: only those that came are held against the log.
+std::optional<Refused> checkReports(const GameLog& log, const SessionTiming& timing, const ReplayTolerances& tolerances)
+{
+    if (timing.reports.empty() || log.events.empty())
+        return std::nullopt;
+    const double start = log.events.front().milliseconds;
+    std::vector<std::size_t> counts;
+    counts.reserve(timing.reports.size());
+    for (const ClockReport& report : timing.reports)
+        counts.push_back(report.events < 0 ? 0 : static_cast<std::size_t>(report.events));
+    const std::vector<std::string> digests = eventsDigests(log, counts);
+    std::vector<double> behind;
+    behind.reserve(timing.reports.size());
+    for (std::size_t at = 0; at < timing.reports.size(); ++at) {
+        const ClockReport& report = timing.reports[at];
+        const double time = report.logMilliseconds;
+        if (report.events < 0 || static_cast<std::size_t>(report.events) > log.events.size() || !std::isfinite(time))
+            return Refused{RefusalReason::ReportDiffers, reportName(at, report) + ": the log has "
+                                                             + std::to_string(log.events.size()) + " events"};
+        const auto count = static_cast<std::size_t>(report.events);
+        if ((count > 0 && time < log.events[count - 1].milliseconds)
+            || (count < log.events.size() && log.events[count].milliseconds < time))
+            return Refused{RefusalReason::ReportDiffers, reportName(at, report) + ": not between the log's events"};
+        if (report.digest != digests[at])
+            return Refused{RefusalReason::ReportDiffers, reportName(at, report) + ": the log's events differ from its digest"};
+        const double serverElapsed = static_cast<double>(report.arrivedAt - timing.openedAt);
+        const double lag = serverElapsed - (time - start);
+        if (lag < -tolerances.clockDisagreementMilliseconds)
+            return Refused{RefusalReason::ArrivedTooSoon, reportName(at, report) + " arrived "
+                                                              + millisecondsText(serverElapsed) + " after its session opened"};
+        behind.push_back(lag);
+    }
+    // The reports in the order of the log's clock, cut into runs at each hidden stretch.
+    std::vector<std::size_t> order(behind.size());
+    for (std::size_t at = 0; at < order.size(); ++at)
+        order[at] = at;
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        return timing.reports[a].logMilliseconds < timing.reports[b].logMilliseconds;
+    });
+    std::size_t runStart = 0;
+    while (runStart < order.size()) {
+        std::size_t runEnd = runStart + 1;
+        while (runEnd < order.size()
+               && !hiddenBetween(log, timing.reports[order[runEnd - 1]].logMilliseconds,
+                                 timing.reports[order[runEnd]].logMilliseconds))
+            ++runEnd;
+        double soonest = INFINITY;
+        for (std::size_t at = runStart; at < runEnd; ++at)
+            soonest = std::min(soonest, behind[order[at]]);
+        for (std::size_t at = runStart; at < runEnd; ++at)
+            if (behind[order[at]] - soonest > tolerances.reportDelayMilliseconds)
+                return Refused{RefusalReason::ClockBehindServer,
+                               reportName(order[at], timing.reports[order[at]]) + ": the log's clock "
+                                   + millisecondsText(behind[order[at]] - soonest)
+                                   + " further behind the server's than at the soonest report"};
+        runStart = runEnd;
+    }
+    return std::nullopt;
+}
+
+// Whether the clock reports (all checked) were made up to near the log's last event.
+bool reportsCover(const GameLog& log, const SessionTiming& timing, const ReplayTolerances& tolerances)
+{
+    if (timing.reports.empty() || log.events.empty())
+        return false;
+    double latest = -INFINITY;
+    for (const ClockReport& report : timing.reports)
+        latest = std::max(latest, report.logMilliseconds);
+    return latest >= log.events.back().milliseconds - tolerances.reportCoverageMilliseconds;
+}
+
+// The checks that need no replay: the log's own order, its length against the session's, and the
+// clock reports made during play. `lateUnconfirmed` is set for a late log excused only by its page
+// hidden after the game.
 std::optional<Refused> checkOrderAndSession(const GameLog& log, std::uint64_t sessionSeed, const SessionTiming& timing,
-                                            const ReplayTolerances& tolerances)
+                                            const ReplayTolerances& tolerances, bool& lateUnconfirmed)
 {
     if (log.seed != sessionSeed)
         return Refused{RefusalReason::OtherSession, "the log's seed is not the session's"};
@@ -336,9 +434,19 @@ std::optional<Refused> checkOrderAndSession(const GameLog& log, std::uint64_t se
     if (length > span + tolerances.clockDisagreementMilliseconds)
         return Refused{RefusalReason::ArrivedTooSoon, "a game of " + millisecondsText(length) + " arrived "
                                                           + millisecondsText(span) + " after its session opened"};
-    if (span > length + tolerances.arrivalAfterGameMilliseconds && log.hidden.empty())
-        return Refused{RefusalReason::ArrivedTooLate, "a game of " + millisecondsText(length) + " arrived "
-                                                          + millisecondsText(span) + " after its session opened"};
+    if (std::optional<Refused> refused = checkReports(log, timing, tolerances))
+        return refused;
+    if (span > length + tolerances.arrivalAfterGameMilliseconds) {
+        // Late: the reports made during play show the game ran in real time up to near its end, so
+        // the wait came after it (the network cut, the page closed). Without them only a page
+        // hidden after the game explains the wait, and nothing shows the game was not slowed.
+        if (reportsCover(log, timing, tolerances))
+            return std::nullopt;
+        if (log.hidden.empty())
+            return Refused{RefusalReason::ArrivedTooLate, "a game of " + millisecondsText(length) + " arrived "
+                                                              + millisecondsText(span) + " after its session opened"};
+        lateUnconfirmed = true;
+    }
     return std::nullopt;
 }
 
@@ -347,13 +455,14 @@ std::optional<Refused> checkOrderAndSession(const GameLog& log, std::uint64_t se
 Verdict verifyLog(const GameLog& log, std::uint64_t sessionSeed, const SessionTiming& timing, const ReplayTolerances& tolerances)
 {
     try {
-        if (std::optional<Refused> refused = checkOrderAndSession(log, sessionSeed, timing, tolerances)) {
+        bool lateUnconfirmed = false;
+        if (std::optional<Refused> refused = checkOrderAndSession(log, sessionSeed, timing, tolerances, lateUnconfirmed)) {
             Verdict verdict;
             verdict.refusal = refused->reason;
             verdict.detail = std::move(refused->detail);
             return verdict;
         }
-        return Replay(log, tolerances).run();
+        return Replay(log, tolerances).run(lateUnconfirmed);
     } catch (const std::exception& fault) {
         // Nothing in a log should come this far (memory aside); whatever does is the core's refusal.
         Verdict verdict;

@@ -35,6 +35,10 @@ const std::array<RefusalRow, refusalReasonCount> refusalRows{{
      "игра длилась дольше, чем её сеанс"},
     {RefusalReason::ArrivedTooLate, "arrived-too-late", "the session lasted far longer than its game",
      "сеанс длился намного дольше, чем игра"},
+    {RefusalReason::ReportDiffers, "report-differs", "the log differs from what its page reported during the game",
+     "журнал не совпадает с тем, что страница сообщала во время игры"},
+    {RefusalReason::ClockBehindServer, "clock-behind-server", "the log's clock fell behind the server's during the game",
+     "часы журнала отставали от часов сервера во время игры"},
 }};
 
 const RefusalRow& refusalRow(RefusalReason reason)
@@ -64,6 +68,9 @@ const std::array<FlagRow, flagCount> flagRows{{
     {Flag::TabHidden, "tab-hidden", "the page was hidden during the game", "страница игры была скрыта во время игры"},
     {Flag::ClockBehind, "clock-behind", "the game clock fell far behind the page's clock",
      "часы игры сильно отставали от часов страницы"},
+    {Flag::LateUnconfirmed, "late-unconfirmed",
+     "the log came late after the page was hidden, and no report made during the game confirms its pace to the end",
+     "журнал пришёл поздно после скрытия страницы, и сообщения во время игры не подтверждают её темп до конца"},
 }};
 
 const FlagRow& flagRow(Flag flag)

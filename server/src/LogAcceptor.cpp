@@ -25,7 +25,8 @@ LogAcceptor::Answer LogAcceptor::accept(const Submission& submission)
     result.receivedAtMs = m_clock();
     result.offsetMinutes = submission.offsetMinutes;
     result.log = submission.log;
-    const LogJudgement judgement = m_judge.judge(submission.log, {session->seed, session->openedAtMs, result.receivedAtMs});
+    const LogJudgement judgement = m_judge.judge(
+        submission.log, {session->seed, session->openedAtMs, result.receivedAtMs, m_store.clockReports(submission.sessionId)});
     result.flags = judgement.flags;
     if (judgement.verified) {
         result.verdict = verifiedVerdict;
@@ -40,6 +41,16 @@ LogAcceptor::Answer LogAcceptor::accept(const Submission& submission)
     }
     // Two submissions of one session at once: the store keeps the first, and both get it.
     return {Outcome::Stored, m_store.storeResultOnce(result)};
+}
+
+} // namespace brindova::server
+
+namespace brindova::server {
+
+ReportFiling LogAcceptor::report(const std::string& sessionId, ClockReportRecord report)
+{
+    report.arrivedAtMs = m_clock();
+    return m_store.fileClockReport(sessionId, report, {});
 }
 
 } // namespace brindova::server

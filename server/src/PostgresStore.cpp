@@ -65,6 +65,17 @@ CREATE TABLE opening_counts(
   count bigint NOT NULL,
   PRIMARY KEY(counter, minute));
 )",
+    // The clock reports a page makes during play; the log's clock as text, exactly as it came.
+    R"(
+CREATE TABLE clock_reports(
+  session_id text NOT NULL REFERENCES sessions(id) ON DELETE CASCADE,
+  number bigint NOT NULL,
+  arrived_at_ms bigint NOT NULL,
+  log_ms text NOT NULL,
+  events bigint NOT NULL,
+  digest text NOT NULL,
+  PRIMARY KEY(session_id, number));
+)",
 };
 constexpr int knownVersion = static_cast<int>(std::size(migrations));
 
@@ -231,7 +242,7 @@ std::int64_t PostgresStore::eraseParticipant(const std::string& participant)
 void PostgresStore::vacuum()
 {
     Lease lease(*this);
-    lease.db().exec("VACUUM results, sessions, links, studies");
+    lease.db().exec("VACUUM results, clock_reports, sessions, links, studies");
 }
 
 std::vector<StudySummary> PostgresStore::studies()
@@ -267,6 +278,20 @@ ResultRecord PostgresStore::storeResultOnce(const ResultRecord& result)
             throw steps::noSession(result);
         return std::move(*stored);
     });
+}
+
+ReportFiling PostgresStore::fileClockReport(const std::string& sessionId, const ClockReportRecord& report,
+                                            const ReportLimits& limits)
+{
+    // Two reports of one session at once may both pass the limits: they bound a flood, not a count
+    // to the last report.
+    return transact(readCommitted,
+                    [&](Connection& db) { return steps::fileClockReport(db, sessionId, report, limits); });
+}
+
+std::vector<ClockReportRecord> PostgresStore::clockReports(const std::string& sessionId)
+{
+    return transact(oneStatement, [&](Connection& db) { return steps::clockReports(db, sessionId); });
 }
 
 bool PostgresStore::exportStudy(const std::string& name, const std::function<bool(const ExportRow&)>& sink)

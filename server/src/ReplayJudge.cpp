@@ -6,8 +6,11 @@ namespace brindova::server {
 
 LogJudgement ReplayJudge::judge(std::string_view log, const SessionFacts& session) const
 {
-    const replay::Verdict verdict =
-        replay::verifyLogText(log, session.seed, {session.openedAtMs, session.receivedAtMs});
+    replay::SessionTiming timing{session.openedAtMs, session.receivedAtMs, {}};
+    timing.reports.reserve(session.reports.size());
+    for (const ClockReportRecord& report : session.reports)
+        timing.reports.push_back({report.arrivedAtMs, report.logMs, report.events, report.digest});
+    const replay::Verdict verdict = replay::verifyLogText(log, session.seed, timing);
     LogJudgement judgement;
     for (replay::Flag flag : verdict.flags)
         judgement.flags.emplace_back(replay::flagName(flag));

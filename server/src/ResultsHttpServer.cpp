@@ -5,6 +5,8 @@
 #include "server/RequestOrigin.h"
 #include "server/StudyExport.h"
 
+#include "replay/GameLogJson.h"
+
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 
@@ -12,6 +14,8 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 
+#include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -431,6 +435,44 @@ struct ResultsHttpServer::Routes {
         answer(response, 200, reply);
     }
 
+    // A clock report during play: small, well formed, or refused unread. What it reports is held
+    // against the log only when the log comes; here it is only kept.
+    void acceptReport(const httplib::Request& request, httplib::Response& response)
+    {
+        if (request.body.size() > largestReportBody)
+            return answer(response, 413, {{"error", "too-large"}});
+        const std::optional<json> body = objectBody(request);
+        if (!body)
+            return answer(response, 400, {{"error", "bad-request"}});
+        const std::string session = shortText(*body, "session");
+        const auto number = body->find("number");
+        const auto events = body->find("events");
+        const auto logMs = body->find("logMs");
+        const std::string digest = shortText(*body, "digest");
+        const bool hexDigest = digest.size() == 64 && std::all_of(digest.begin(), digest.end(), [](char c) {
+            return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+        });
+        if (session.empty() || !hexDigest || number == body->end() || !number->is_number_unsigned()
+            || number->get<std::uint64_t>() > 100'000 || events == body->end() || !events->is_number_unsigned()
+            || events->get<std::uint64_t>() > replay::LogLimits{}.maxEvents || logMs == body->end() || !logMs->is_number()
+            || !std::isfinite(logMs->get<double>()) || logMs->get<double>() < 0 || logMs->get<double>() > 1e12)
+            return answer(response, 400, {{"error", "bad-request"}});
+        ClockReportRecord report;
+        report.number = static_cast<std::int64_t>(number->get<std::uint64_t>());
+        report.logMs = logMs->get<double>();
+        report.events = static_cast<std::int64_t>(events->get<std::uint64_t>());
+        report.digest = digest;
+        switch (acceptor.report(session, report)) {
+        case ReportFiling::Filed: return answer(response, 200, {{"filed", true}});
+        case ReportFiling::UnknownSession: return answer(response, 404, {{"error", "unknown-session"}});
+        case ReportFiling::Closed: return answer(response, 409, {{"error", "session-closed"}});
+        case ReportFiling::TooMany:
+        case ReportFiling::TooSoon:
+            response.set_header("Retry-After", "5");
+            return answer(response, 429, {{"error", "too-many-reports"}});
+        }
+    }
+
     void page(const std::string& file, httplib::Response& response)
     {
         secure(response, pagePolicy.c_str());
@@ -472,6 +514,10 @@ ResultsHttpServer::ResultsHttpServer(Deciders deciders, Options options)
     http.Post("/api/sessions", [&routes](const httplib::Request& request, httplib::Response& response) {
         routes.guarded(request, response,
                        [&routes](const httplib::Request& q, httplib::Response& r) { routes.openSession(q, r); });
+    });
+    http.Post("/api/reports", [&routes](const httplib::Request& request, httplib::Response& response) {
+        routes.guarded(request, response,
+                       [&routes](const httplib::Request& q, httplib::Response& r) { routes.acceptReport(q, r); });
     });
     http.Post("/api/results", [&routes](const httplib::Request& request, httplib::Response& response) {
         routes.guarded(request, response,

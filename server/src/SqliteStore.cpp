@@ -3,6 +3,9 @@
 #include "SqliteConnection.h"
 #include "StoreSteps.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace brindova::server {
 
 using sqlite::Connection;
@@ -11,7 +14,7 @@ using sqlite::Transaction;
 namespace {
 
 // The schema's version in PRAGMA user_version; a later version adds its steps after these.
-constexpr int schemaVersion = 1;
+constexpr int schemaVersion = 2;
 
 constexpr const char* schema = R"(
 CREATE TABLE settings(
@@ -62,6 +65,22 @@ CREATE TABLE opening_counts(
   PRIMARY KEY(counter, minute)) WITHOUT ROWID;
 )";
 
+// Each later version's step, from the version before it: migrations[0] brings version 1 to 2.
+constexpr const char* migrations[] = {
+    // The clock reports a page makes during play; the log's clock as text, exactly as it came.
+    R"(
+CREATE TABLE clock_reports(
+  session_id TEXT NOT NULL REFERENCES sessions(id) ON DELETE CASCADE,
+  number INTEGER NOT NULL,
+  arrived_at_ms INTEGER NOT NULL,
+  log_ms TEXT NOT NULL,
+  events INTEGER NOT NULL,
+  digest TEXT NOT NULL,
+  PRIMARY KEY(session_id, number)) WITHOUT ROWID;
+)",
+};
+static_assert(std::size(migrations) == schemaVersion - 1);
+
 } // namespace
 
 SqliteStore::SqliteStore(std::string path, Options options)
@@ -79,13 +98,15 @@ SqliteStore::SqliteStore(std::string path, Options options)
     auto version = db.use("PRAGMA user_version");
     version.step();
     const std::int64_t found = version.integer(0);
-    if (found == 0) {
-        db.exec(schema);
-        db.exec(("PRAGMA user_version=" + std::to_string(schemaVersion)).c_str());
-    } else if (found != schemaVersion) {
+    if (found > schemaVersion)
         throw StoreError("the database has schema version " + std::to_string(found) + ", this server knows "
                          + std::to_string(schemaVersion));
-    }
+    if (found == 0)
+        db.exec(schema);
+    for (std::int64_t version = std::max<std::int64_t>(found, 1); version < schemaVersion; ++version)
+        db.exec(migrations[version - 1]);
+    if (found != schemaVersion)
+        db.exec(("PRAGMA user_version=" + std::to_string(schemaVersion)).c_str());
     transaction.commit();
 }
 
@@ -238,6 +259,22 @@ void SqliteStore::commitGroup(const std::vector<PendingResult*>& group)
         for (PendingResult* pending : group)
             pending->fault = std::current_exception();
     }
+}
+
+ReportFiling SqliteStore::fileClockReport(const std::string& sessionId, const ClockReportRecord& report,
+                                          const ReportLimits& limits)
+{
+    std::lock_guard lock(m_writing);
+    Transaction transaction(*m_connection);
+    const ReportFiling filed = steps::fileClockReport(*m_connection, sessionId, report, limits);
+    transaction.commit();
+    return filed;
+}
+
+std::vector<ClockReportRecord> SqliteStore::clockReports(const std::string& sessionId)
+{
+    std::lock_guard lock(m_writing);
+    return steps::clockReports(*m_connection, sessionId);
 }
 
 bool SqliteStore::exportStudy(const std::string& name, const std::function<bool(const ExportRow&)>& sink)

@@ -9,6 +9,9 @@
 
 #include "server/Store.h"
 
+#include "core/Portable.h"
+
+#include <charconv>
 #include <chrono>
 #include <cstdint>
 #include <string>
@@ -76,6 +79,21 @@ inline constexpr char exportRowsSql[] =
     "SELECT l.number, se.pid, se.prolific_pid, se.study_id, se.session_id, " BRINDOVA_RESULT_COLUMNS
     " FROM results r JOIN sessions se ON se.id = r.session_id JOIN links l ON l.id = se.link_id"
     " WHERE r.study_id = $1 ORDER BY r.row";
+
+// A session's clock reports: whether the session is there, has its result, has filed this number,
+// and how many it has filed and when the last arrived.
+inline constexpr char reportStateSql[] =
+    "SELECT (SELECT count(*) FROM results WHERE session_id = $1),"
+    " (SELECT count(*) FROM clock_reports WHERE session_id = $1 AND number = $2),"
+    " (SELECT count(*) FROM clock_reports WHERE session_id = $1),"
+    " (SELECT coalesce(max(arrived_at_ms), 0) FROM clock_reports WHERE session_id = $1)"
+    " FROM sessions WHERE id = $1";
+inline constexpr char insertReportSql[] =
+    "INSERT INTO clock_reports(session_id, number, arrived_at_ms, log_ms, events, digest) "
+    "VALUES ($1, $2, $3, $4, $5, $6) ON CONFLICT(session_id, number) DO NOTHING";
+inline constexpr char clockReportsSql[] =
+    "SELECT number, arrived_at_ms, log_ms, events, digest FROM clock_reports WHERE session_id = $1 "
+    "ORDER BY arrived_at_ms, number";
 
 inline std::string joinedFlags(const std::vector<std::string>& words)
 {
@@ -345,6 +363,54 @@ std::optional<ResultRecord> storeResultOnce(Db& db, const ResultRecord& result)
     if (stored.bind(result.sessionId).step())
         return readResult(stored, 0);
     return std::nullopt;
+}
+
+// The log's clock is kept as text in its shortest exact form, so that it reads back as the very
+// number the page sent, which the replay compares with the log's own times.
+template <class Db>
+ReportFiling fileClockReport(Db& db, const std::string& sessionId, const ClockReportRecord& report,
+                             const ReportLimits& limits)
+{
+    {
+        auto state = db.use(reportStateSql);
+        if (!state.bind(sessionId).bind(report.number).step())
+            return ReportFiling::UnknownSession;
+        const std::int64_t results = state.integer(0), repeated = state.integer(1), filed = state.integer(2),
+                           lastAt = state.integer(3);
+        state.run();
+        if (repeated > 0)
+            return ReportFiling::Filed;
+        if (results > 0)
+            return ReportFiling::Closed;
+        if (filed >= limits.perSession)
+            return ReportFiling::TooMany;
+        if (filed > 0 && report.arrivedAtMs - lastAt < limits.spacingMs)
+            return ReportFiling::TooSoon;
+    }
+    db.use(insertReportSql)
+        .bind(sessionId)
+        .bind(report.number)
+        .bind(report.arrivedAtMs)
+        .bind(shortestFixed(report.logMs))
+        .bind(report.events)
+        .bind(report.digest)
+        .run();
+    return ReportFiling::Filed;
+}
+
+template <class Db>
+std::vector<ClockReportRecord> clockReports(Db& db, const std::string& sessionId)
+{
+    auto use = db.use(clockReportsSql);
+    use.bind(sessionId);
+    std::vector<ClockReportRecord> reports;
+    while (use.step()) {
+        ClockReportRecord report{use.integer(0), use.integer(1), 0, use.integer(3), use.text(4)};
+        const std::string time = use.text(2);
+        std::from_chars(time.data(), time.data() + time.size(), report.logMs);
+        reports.push_back(std::move(report));
+    }
+    return reports;
 }
 
 // Hands the study's rows to `sink` as the statement yields them; for the store to run inside one

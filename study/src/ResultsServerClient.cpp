@@ -37,7 +37,7 @@ ResultsServerClient::ResultsServerClient(QObject* parent) : QObject(parent) {}
 
 ResultsServerClient::~ResultsServerClient() = default;
 
-QNetworkReply* ResultsServerClient::post(const QUrl& origin, const char* path, const QByteArray& body)
+QNetworkReply* ResultsServerClient::post(const QUrl& origin, const char* path, const QByteArray& body, int timeoutMs)
 {
     if (!m_network)
         m_network = new QNetworkAccessManager(this);
@@ -45,7 +45,7 @@ QNetworkReply* ResultsServerClient::post(const QUrl& origin, const char* path, c
     url.setPath(QString::fromLatin1(path));
     QNetworkRequest request(url);
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
-    request.setTransferTimeout(transferTimeoutMs);
+    request.setTransferTimeout(timeoutMs);
     // A study link is http or https as the collector made it; a redirect elsewhere is not followed.
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     return m_network->post(request, body);
@@ -104,6 +104,12 @@ void ResultsServerClient::submit(const QUrl& origin, const QByteArray& submissio
         }
         answered(submitted);
     });
+}
+
+void ResultsServerClient::report(const QUrl& origin, const QByteArray& report)
+{
+    QNetworkReply* reply = post(origin, "/api/reports", report, reportTimeoutMs);
+    connect(reply, &QNetworkReply::finished, reply, &QObject::deleteLater);
 }
 
 } // namespace brindova

@@ -1,5 +1,6 @@
 #include "study/StudyGame.h"
 
+#include "replay/EventsDigest.h"
 #include "replay/GameLogJson.h"
 
 #include <QDateTime>
@@ -11,6 +12,11 @@
 
 namespace brindova {
 
+namespace {
+// As often as the page reports; the server's limit is one a second.
+constexpr int reportEveryMs = 5000;
+} // namespace
+
 int localOffsetMinutes()
 {
     return QDateTime::currentDateTime().offsetFromUtc() / 60;
@@ -21,6 +27,22 @@ StudyGame::StudyGame(replay::GameRecorder& recorder, ResultsServerClient& server
     : m_recorder(recorder), m_server(server), m_pending(pending), m_origin(std::move(origin)),
       m_session(std::move(session))
 {
+    m_reporting.setInterval(reportEveryMs);
+    connect(&m_reporting, &QTimer::timeout, this, &StudyGame::reportClock);
+    m_reporting.start();
+}
+
+void StudyGame::reportClock()
+{
+    if (m_state != State::Playing)
+        return m_reporting.stop();
+    const replay::GameRecorder::Checkpoint checkpoint = m_recorder.checkpoint();
+    const QJsonObject report{{QStringLiteral("session"), m_session},
+                             {QStringLiteral("number"), m_reports++},
+                             {QStringLiteral("logMs"), checkpoint.milliseconds},
+                             {QStringLiteral("events"), static_cast<qint64>(checkpoint.events)},
+                             {QStringLiteral("digest"), QString::fromStdString(replay::sha256Hex(checkpoint.eventsText))}};
+    m_server.report(m_origin, QJsonDocument(report).toJson(QJsonDocument::Compact));
 }
 
 StudyGame::~StudyGame() = default;
@@ -46,6 +68,7 @@ void StudyGame::gameOver()
 {
     // Kept before it is sent: if the program ends while the answer is on its way, the next
     // start sends it again, and the server answers a session's result once.
+    m_reporting.stop();
     const QByteArray body = submission();
     m_pending.keep({m_session, m_origin, body});
     m_state = State::Sending;

@@ -1,4 +1,5 @@
 #include "core/FigureCode.h"
+#include "replay/EventsDigest.h"
 #include "replay/GameLogJson.h"
 #include "replay/HeadlessPlayer.h"
 #include "replay/LogVerifier.h"
@@ -19,8 +20,26 @@ constexpr std::uint64_t sessionSeed = 0x5eed'0000'1234'abcd;
 SessionTiming timingOf(const GameLog& log, double extra = 0)
 {
     const auto length = static_cast<std::int64_t>(log.lengthMilliseconds() + extra);
-    return {1'000'000, 1'000'000 + 1'500 + length + 2'000};
+    return {1'000'000, 1'000'000 + 1'500 + length + 2'000, {}};
 }
+
+// The clock reports of a page that reports every five seconds of play up to `until` on the log's
+// clock, as they arrive: the page's clock running `slowdown` times slower than the server's while
+// the game runs (1: a genuine page), each report 80 ms on its way through the network.
+void addReports(const GameLog& log, SessionTiming& timing, double until, double slowdown = 1)
+{
+    const double start = log.events.front().milliseconds;
+    std::size_t events = 0;
+    for (double time = start + 5'000; time <= until; time += 5'000) {
+        while (events < log.events.size() && log.events[events].milliseconds <= time)
+            ++events;
+        const auto arrivedAt = timing.openedAt + 1'500 + static_cast<std::int64_t>((time - start) * slowdown) + 80;
+        timing.reports.push_back({arrivedAt, time, static_cast<std::int64_t>(events), eventsDigest(log, events)});
+    }
+}
+
+// A late log: it arrives ten minutes later than a genuine one.
+constexpr std::int64_t tenMinutes = 10 * 60 * 1000;
 
 const GameLog& genuineLog()
 {
@@ -195,6 +214,55 @@ TEST(ForgedLogs, EachIsRefusedWithItsReason)
         {"a time that goes back",
          [](GameLog& log, SessionTiming&) { log.events[log.events.size() / 2].milliseconds = 0; },
          RefusalReason::TimesOutOfOrder},
+        // Slowed by a third while it reported, so that each question had more time than the log
+        // shows; then hidden after game over, as if closed with its result unsent, and sent late.
+        {"a game slowed down, then hidden after game over",
+         [](GameLog& log, SessionTiming& timing) {
+             const double length = log.lengthMilliseconds();
+             addReports(log, timing, log.events.back().milliseconds, 1.33);
+             log.hidden.push_back({log.events.back().milliseconds + 500, std::nullopt});
+             timing.arrivedAt = timing.openedAt + 1'500 + static_cast<std::int64_t>(length * 1.33) + tenMinutes;
+         },
+         RefusalReason::ClockBehindServer},
+        {"a click changed after a report pinned it",
+         [](GameLog& log, SessionTiming& timing) {
+             addReports(log, timing, log.events.back().milliseconds);
+             const std::size_t click = findEvent(log, [&](std::size_t at) { return isKind(log, at, EventKind::Image1Click); });
+             log.events[click].event.index = (log.events[click].event.index + 1) % figureCodeCount;
+         },
+         RefusalReason::ReportDiffers},
+        {"a report whose digest is not the log's",
+         [](GameLog& log, SessionTiming& timing) {
+             addReports(log, timing, log.events.back().milliseconds);
+             std::string& digest = timing.reports[timing.reports.size() / 2].digest;
+             digest[0] = digest[0] == '0' ? '1' : '0';
+         },
+         RefusalReason::ReportDiffers},
+        {"a report counting more events than the log has",
+         [](GameLog& log, SessionTiming& timing) {
+             addReports(log, timing, log.events.back().milliseconds);
+             timing.reports.back().events = static_cast<std::int64_t>(log.events.size()) + 1;
+         },
+         RefusalReason::ReportDiffers},
+        {"a report made at a time before its last event",
+         [](GameLog& log, SessionTiming& timing) {
+             addReports(log, timing, log.events.back().milliseconds);
+             const std::int64_t count = timing.reports[2].events;
+             timing.reports[2].logMilliseconds = log.events[static_cast<std::size_t>(count) - 1].milliseconds - 100;
+         },
+         RefusalReason::ReportDiffers},
+        {"a report of a log clock ahead of the server's",
+         [](GameLog& log, SessionTiming& timing) {
+             addReports(log, timing, log.events.back().milliseconds);
+             timing.reports[3].arrivedAt = timing.openedAt + 1'000;
+         },
+         RefusalReason::ArrivedTooSoon},
+        {"reports stopping mid-game, and a log sent late from a page never hidden",
+         [](GameLog& log, SessionTiming& timing) {
+             addReports(log, timing, log.events[log.events.size() / 2].milliseconds);
+             timing.arrivedAt += tenMinutes;
+         },
+         RefusalReason::ArrivedTooLate},
     };
     for (const Forgery& forgery : forgeries) {
         SCOPED_TRACE(forgery.name);
@@ -276,7 +344,8 @@ TEST(FlaggedLogs, AHumanCouldStillHaveMadeThemSoTheyAreVerifiedAndFlagged)
         timing.arrivedAt += 3 * 3600 * 1000;
         const Verdict verdict = verifyLog(log, sessionSeed, timing);
         EXPECT_TRUE(verdict.verified()) << verdict.detail;
-        EXPECT_EQ(verdict.flags, std::vector<Flag>{Flag::TabHidden});
+        // Nothing but the hiding excuses the wait, and no report shows the game ran in real time.
+        EXPECT_EQ(verdict.flags, (std::vector<Flag>{Flag::TabHidden, Flag::LateUnconfirmed}));
     }
     {
         // The page kept its log to send it when the network came back, and was closed meanwhile.
@@ -287,8 +356,92 @@ TEST(FlaggedLogs, AHumanCouldStillHaveMadeThemSoTheyAreVerifiedAndFlagged)
         timing.arrivedAt += 3 * 3600 * 1000;
         const Verdict verdict = verifyLog(log, sessionSeed, timing);
         EXPECT_TRUE(verdict.verified()) << verdict.detail;
-        EXPECT_TRUE(verdict.flags.empty());
+        EXPECT_EQ(verdict.flags, std::vector<Flag>{Flag::LateUnconfirmed});
     }
+}
+
+// The reports a genuine page makes while it plays, over a network that loses or delays some:
+// whatever the network did, a result the rule without reports verifies stays verified, and a log
+// whose reports reach near its end may arrive late without any hiding to explain it.
+TEST(ReportedLogs, AGenuineGameStaysVerifiedWhateverTheNetworkDid)
+{
+    const GameLog& genuine = genuineLog();
+    const double end = genuine.events.back().milliseconds;
+    struct Network {
+        const char* name;
+        std::function<void(GameLog&, SessionTiming&)> happen;
+        std::vector<Flag> flags;
+    };
+    const std::vector<Network> networks{
+        {"every report through, the log on time", [&](GameLog& log, SessionTiming& timing) { addReports(log, timing, end); }, {}},
+        {"the network cut four seconds before the end, the log sent ten minutes later",
+         [&](GameLog& log, SessionTiming& timing) {
+             addReports(log, timing, end - 4'000);
+             timing.arrivedAt += tenMinutes;
+         },
+         {}},
+        {"every other report lost, one delayed by eight seconds",
+         [&](GameLog& log, SessionTiming& timing) {
+             addReports(log, timing, end);
+             for (std::size_t at = timing.reports.size(); at-- > 0;)
+                 if (at % 2 == 1)
+                     timing.reports.erase(timing.reports.begin() + static_cast<std::ptrdiff_t>(at));
+             timing.reports[timing.reports.size() / 2].arrivedAt += 8'000;
+         },
+         {}},
+        {"no report through at all, the log on time", [](GameLog&, SessionTiming&) {}, {}},
+        // The page's clock stood still for a minute while the phone slept mid-game; the server's
+        // ran on, and every report after it, and the log, arrived a minute later.
+        {"a phone asleep for a minute mid-game",
+         [&](GameLog& log, SessionTiming& timing) {
+             const double middle = log.events[log.events.size() / 2].milliseconds;
+             log.hidden.push_back({middle, middle + 1});
+             addReports(log, timing, end);
+             for (ClockReport& report : timing.reports)
+                 if (report.logMilliseconds > middle)
+                     report.arrivedAt += 60'000;
+             timing.arrivedAt += 60'000;
+         },
+         {Flag::TabHidden}},
+        {"reports only in the first half, the page closed after game over and the log sent later",
+         [&](GameLog& log, SessionTiming& timing) {
+             addReports(log, timing, log.events[log.events.size() / 2].milliseconds);
+             log.hidden.push_back({end + 1'000, std::nullopt});
+             timing.arrivedAt += tenMinutes;
+         },
+         {Flag::LateUnconfirmed}},
+    };
+    for (const Network& network : networks) {
+        SCOPED_TRACE(network.name);
+        GameLog log = genuine;
+        SessionTiming timing = timingOf(log);
+        network.happen(log, timing);
+        const Verdict verdict = verifyLog(log, sessionSeed, timing);
+        EXPECT_TRUE(verdict.verified()) << refusalName(verdict.refusal.value_or(RefusalReason::CoreFault)) << ": " << verdict.detail;
+        EXPECT_EQ(verdict.flags, network.flags);
+    }
+}
+
+// The text a report's digest is made of is the log's own "events" array, cut after the count, so
+// that the page's, the desktop's and the server's digests of one log agree.
+TEST(ReportedLogs, TheDigestedTextIsTheLogsEventsCutAfterTheCount)
+{
+    const GameLog& log = genuineLog();
+    const std::string json = gameLogJson(log);
+    const std::string all = eventsText(log, log.events.size());
+    EXPECT_NE(json.find("\"events\":[" + all + "]"), std::string::npos);
+    EXPECT_EQ(eventsText(log, 0), "");
+    EXPECT_TRUE(all.starts_with(eventsText(log, 10) + ",["));
+    EXPECT_EQ(eventsText(log, log.events.size() + 5), all);
+    EXPECT_EQ(eventsText(log, 10) + eventsTextBetween(log, 10, 25), eventsText(log, 25));
+    // The digest of the empty text, as every SHA-256 gives it.
+    EXPECT_EQ(eventsDigest(log, 0), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
+    // Many counts at once, in any order, as one at a time.
+    const std::vector<std::size_t> counts{400, 0, 17, log.events.size() + 3, 17, 1};
+    const std::vector<std::string> digests = eventsDigests(log, counts);
+    ASSERT_EQ(digests.size(), counts.size());
+    for (std::size_t at = 0; at < counts.size(); ++at)
+        EXPECT_EQ(digests[at], eventsDigest(log, counts[at])) << counts[at];
 }
 
 TEST(RefusalNames, EveryReasonAndFlagHasItsOwnNameThatReadsBack)

@@ -4,6 +4,7 @@
 
 #include "server/ReplayJudge.h"
 
+#include "replay/EventsDigest.h"
 #include "replay/GameLogJson.h"
 #include "replay/HeadlessPlayer.h"
 #include "resultcoder/Decoding.h"
@@ -366,6 +367,86 @@ TEST(HttpApiTest, TheReplayVerifiesAGenuineGameAndStoresAForgedOneAsRefused)
             EXPECT_EQ(decoded.text, log.result->text);
         }
     }
+}
+
+// A page reporting its log's clock every five seconds while it plays, its clock running `slowdown`
+// times slower than the server's, until `reportsUntil` before its game's end; then its log arrives
+// ten minutes late, from a page hidden after game over.
+json playReportedGame(ServerFixture& server, const std::string& link, double slowdown, double reportsUntil)
+{
+    server.sessionAgeMs = 0;
+    server.laterMs = 0;
+    const json opened = bodyOf(server.openSession(link));
+    const std::string session = opened["session"];
+    replay::GameLog log = replay::playHeadlessGame(std::stoull(opened["seed"].get<std::string>()), 3);
+    const double start = log.events.front().milliseconds, end = log.events.back().milliseconds;
+    std::size_t events = 0;
+    int number = 0;
+    for (double time = start + 5'000; time <= end - reportsUntil; time += 5'000, ++number) {
+        while (events < log.events.size() && log.events[events].milliseconds <= time)
+            ++events;
+        server.laterMs = 1'000 + static_cast<std::int64_t>((time - start) * slowdown);
+        const json report{{"session", session}, {"number", number}, {"logMs", time}, {"events", events},
+                          {"digest", replay::eventsDigest(log, events)}};
+        const auto filed = server.post("/api/reports", report);
+        EXPECT_TRUE(filed && filed->status == 200) << (filed ? filed->body : "no answer");
+    }
+    log.hidden.push_back({end + 500, std::nullopt});
+    server.laterMs = 1'000 + static_cast<std::int64_t>((end - start) * slowdown) + 10 * 60 * 1000;
+    return bodyOf(server.post("/api/results", {{"session", session}, {"log", json::parse(replay::gameLogJson(log))}}));
+}
+
+// The replay holds the log against the clock reports its page made: a game slowed while it played
+// is refused however its late log is explained; a genuine one whose network failed at the end is
+// verified though it arrives ten minutes late.
+TEST(HttpApiTest, TheLogsClockIsHeldAgainstTheReportsItsPageMadeWhileItPlayed)
+{
+    const ReplayJudge judge;
+    ServerFixture server(&judge);
+    const auto links = server.study("open", 1, 0);
+
+    const json genuine = playReportedGame(server, links[0], 1, 4'000);
+    EXPECT_EQ(genuine["verdict"], "verified");
+    EXPECT_EQ(genuine["flags"], json::array());
+    const json slowed = playReportedGame(server, links[0], 1.33, 0);
+    EXPECT_EQ(slowed["verdict"], "refused");
+    EXPECT_EQ(slowed["reason"], "clock-behind-server");
+}
+
+// The report route takes small, well-formed reports of a known, still open session, each number
+// once, and not a flood.
+TEST(HttpApiTest, ClockReportsAreSmallWellFormedAndLimited)
+{
+    ServerFixture server;
+    const auto links = server.study("open", 1, 0);
+    const std::string session = bodyOf(server.openSession(links[0]))["session"];
+    const json report{{"session", session}, {"number", 0}, {"logMs", 5012.5}, {"events", 100}, {"digest", std::string(64, 'c')}};
+    const auto status = [&](const json& body) {
+        const auto answer = server.post("/api/reports", body);
+        return answer ? answer->status : -1;
+    };
+    EXPECT_EQ(status(report), 200);
+    EXPECT_EQ(status(report), 200); // the same report again: kept once
+    EXPECT_EQ(server.store.clockReports(session).size(), 1u);
+    json next = report;
+    next["number"] = 1;
+    EXPECT_EQ(status(next), 429); // within a second of the one before
+    const std::vector<std::pair<const char*, json>> malformed = {
+        {"digest", "C" + std::string(63, 'c')}, {"digest", std::string(63, 'c')}, {"events", -1}, {"events", 1e9},
+        {"logMs", "5000"},                      {"number", 1.5},                  {"session", 7},
+    };
+    for (const auto& [field, value] : malformed) {
+        json bad = report;
+        bad[field] = value;
+        EXPECT_EQ(status(bad), 400) << bad.dump();
+    }
+    json padded = report;
+    padded["padding"] = std::string(2000, ' ');
+    EXPECT_EQ(status(padded), 413);
+    json unknown = report;
+    unknown["session"] = std::string(32, '0');
+    EXPECT_EQ(status(unknown), 404);
+    EXPECT_EQ(server.store.clockReports(session).size(), 1u);
 }
 
 } // namespace

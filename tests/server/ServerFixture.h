@@ -59,7 +59,7 @@ public:
           key(resultcoder::Key::random()),
           m_judge(judge ? judge : &scriptedJudge),
           opener(store, limits, [this] { return systemTimeMs() - sessionAgeMs.load(); }),
-          acceptor(store, *m_judge, key, systemTimeMs),
+          acceptor(store, *m_judge, key, [this] { return systemTimeMs() + laterMs.load(); }),
           desk(store, systemTimeMs),
           server({opener, acceptor, desk, store}, {m_folder / "page", 256, 10, std::move(trustedProxies)})
     {
@@ -129,6 +129,8 @@ private:
 
 public:
     std::atomic<std::int64_t> sessionAgeMs = 0;
+    // How much later than now a clock report or a log arrives, as the server's clock sees it.
+    std::atomic<std::int64_t> laterMs = 0;
     SessionOpener opener;
     LogAcceptor acceptor;
     CollectorDesk desk;

@@ -1,5 +1,6 @@
 // The store's promises, which every store (SQLite, PostgreSQL) must keep alike: runs counted per
 // link, one result per session, removal for good, nothing half-written when full.
+#include "SqliteConnection.h"
 #include "TestDatabase.h"
 #include "server/Clock.h"
 #include "server/SqliteStore.h"
@@ -153,6 +154,69 @@ TEST_F(StoreTest, ASessionKeepsItsFirstResultWhateverComesAfter)
     store->exportStudy("study", [&](const ExportRow&) { return ++rows, true; });
     EXPECT_EQ(rows, 1);
     EXPECT_THROW(store->storeResultOnce(result("no-such-session", "X")), StoreError);
+}
+
+// The clock reports a page makes during play: kept once under their number, exactly as sent, in
+// the order they came; a flood from one session and reports after its result are refused.
+TEST_F(StoreTest, ClockReportsAreKeptOnceEachWithinTheirLimits)
+{
+    const auto store = makeStore();
+    const std::string link = newToken();
+    store->createStudy({"study", 0, ""}, {hashToken(link)});
+    const NewSession opened = session();
+    ASSERT_EQ(store->openSession(hashToken(link), opened, "a", generous).outcome, Opening::Opened);
+    const std::string digest(64, 'a');
+    const ReportLimits limits{3, 1000};
+    // A time the page's clock may well give, which only its shortest exact text keeps.
+    const double time = 5'012.345678901234;
+    EXPECT_EQ(store->fileClockReport(opened.id, {0, 10'000, time, 120, digest}, limits), ReportFiling::Filed);
+    EXPECT_EQ(store->fileClockReport(opened.id, {0, 10'500, 9'999, 999, digest}, limits), ReportFiling::Filed);
+    EXPECT_EQ(store->fileClockReport(opened.id, {1, 10'400, 5'400, 130, digest}, limits), ReportFiling::TooSoon);
+    EXPECT_EQ(store->fileClockReport(opened.id, {1, 15'000, 10'000, 240, digest}, limits), ReportFiling::Filed);
+    EXPECT_EQ(store->fileClockReport(opened.id, {2, 20'000, 15'000, 360, digest}, limits), ReportFiling::Filed);
+    EXPECT_EQ(store->fileClockReport(opened.id, {3, 25'000, 20'000, 480, digest}, limits), ReportFiling::TooMany);
+    EXPECT_EQ(store->fileClockReport("no-such-session", {0, 10'000, 1, 1, digest}, limits), ReportFiling::UnknownSession);
+
+    const std::vector<ClockReportRecord> kept = store->clockReports(opened.id);
+    ASSERT_EQ(kept.size(), 3u);
+    EXPECT_EQ(kept[0].number, 0);
+    EXPECT_EQ(kept[0].arrivedAtMs, 10'000);
+    EXPECT_EQ(kept[0].logMs, time);
+    EXPECT_EQ(kept[0].events, 120);
+    EXPECT_EQ(kept[0].digest, digest);
+    EXPECT_EQ(kept[2].number, 2);
+
+    store->storeResultOnce(result(opened.id, "C"));
+    const NewSession other = session();
+    ASSERT_EQ(store->openSession(hashToken(link), other, "a", generous).outcome, Opening::Opened);
+    EXPECT_EQ(store->fileClockReport(opened.id, {5, 90'000, 80'000, 900, digest}, {}), ReportFiling::Closed);
+    EXPECT_EQ(store->fileClockReport(other.id, {0, 90'000, 80'000, 900, digest}, {}), ReportFiling::Filed);
+    // The reports go with their session.
+    EXPECT_TRUE(store->deleteStudy("study"));
+    EXPECT_TRUE(store->clockReports(opened.id).empty());
+}
+
+// A database a server of the first schema made (no clock reports) is brought up to date by the
+// next server that opens it, its rows kept.
+TEST_F(StoreTest, ADatabaseOfTheFirstSchemaGainsTheClockReports)
+{
+    const std::string link = newToken();
+    const NewSession opened = session();
+    {
+        const auto store = makeStore();
+        store->createStudy({"study", 0, ""}, {hashToken(link)});
+        ASSERT_EQ(store->openSession(hashToken(link), opened, "a", generous).outcome, Opening::Opened);
+    }
+    if (test::TestDatabase::onPostgres()) {
+        m_database.execute("DROP TABLE clock_reports; DELETE FROM schema_version WHERE version > 1");
+    } else {
+        sqlite::Connection db(DataFolder{m_folder.path()}.database().string(), false);
+        db.exec("DROP TABLE clock_reports; PRAGMA user_version=1");
+    }
+    const auto store = makeStore();
+    EXPECT_EQ(store->findSession(opened.id)->seed, opened.seed);
+    EXPECT_EQ(store->fileClockReport(opened.id, {0, 10'000, 5'000, 10, std::string(64, 'b')}, {}), ReportFiling::Filed);
+    EXPECT_EQ(store->clockReports(opened.id).size(), 1u);
 }
 
 TEST_F(StoreTest, AnExportStoppedEarlyLeavesTheStoreAsItWas)

@@ -230,8 +230,9 @@ function playSeededGame(seed, hide) {
     else seeded.deliver('timer' + name.slice(5) + 'Tick');
   }
   const log = seeded.logJson();
+  const checkpoint = seeded.clockCheckpoint();
   seeded.dispose();
-  return { log, host };
+  return { log, host, checkpoint };
 }
 
 const seed = '8000000000000abc';
@@ -243,6 +244,11 @@ assert.deepEqual(log.events[1], [1, 'label4Click', 0, 1500]);
 assert.ok(log.timeOfDay.length > 10 && log.timeOfDay.every(([event, ms, seconds]) => ms === log.events[event][3] && seconds === 36000.5 + ms / 1000));
 assert.deepEqual(log.hidden, []);
 assert.equal(log.result.code, played.host.calls.find((call) => call.startsWith('setText ')).slice(8));
+// Where the log stands, as a clock report carries it: the clock now, the events so far, and the
+// text of the log's own events array that the report's digest is made of.
+assert.equal(played.checkpoint.ms, played.host.time);
+assert.equal(played.checkpoint.events, log.events.length);
+assert.equal(played.checkpoint.text, JSON.stringify(log.events).slice(1, -1));
 // The same seed plays the same game; another seed another.
 // (The codes alone differ: each carries random bits of its own.)
 const withoutCode = (text) => ({ ...JSON.parse(text), result: { ...JSON.parse(text).result, code: '' } });
@@ -279,6 +285,7 @@ brokenGame.dispose();
 // Without a seed the game plays as ever and keeps no log.
 const unseeded = brindova.createGame(new RecordingHost());
 throwsMessage(() => unseeded.logJson(), /^a game made without a seed keeps no log$/);
+throwsMessage(() => unseeded.clockCheckpoint(), /^a game made without a seed keeps no log$/);
 unseeded.dispose();
 throwsMessage(() => brindova.createGame(new RecordingHost(), { seed: '12' }), /16 hex digits/);
 throwsMessage(() => brindova.createGame(new RecordingHost(), { seed: 12 }), /16 hex digits/);

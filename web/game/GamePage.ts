@@ -1,7 +1,7 @@
 // The game in the page: the core (in WebAssembly) on the page's window, timers, media players
 // and clock. Every event enters the core through the binding's one deliver; a fault stops the
 // game with the desktop's message.
-import type { Brindova, ControlName, EventName, Game, GameHost, LabelName, PlayerName, TimerName } from '../brindova-web';
+import type { Brindova, ClockCheckpoint, ControlName, EventName, Game, GameHost, LabelName, PlayerName, TimerName } from '../brindova-web';
 import { Clicks } from './Clicks';
 import { showFault } from './FaultMessage';
 import { KeyboardPlay } from './KeyboardPlay';
@@ -115,6 +115,11 @@ export class GamePage {
   /** The game's log as JSON; only a game made with a seed keeps one. */
   logJson(): string {
     return this.game.logJson();
+  }
+
+  /** Where the game's log stands now (a game made with a seed keeps one). */
+  clockCheckpoint(): ClockCheckpoint {
+    return this.game.clockCheckpoint();
   }
 
   get isHalted(): boolean {

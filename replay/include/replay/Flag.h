@@ -12,8 +12,9 @@ enum class Flag {
     QuickFirstAnswer,  // "quick-first-answer": a round's first answer came less than 150 ms after its answer grid appeared
     TabHidden,         // "tab-hidden": the page was hidden while the game ran
     ClockBehind,       // "clock-behind": the game clock's ticks came far behind the page's clock
+    LateUnconfirmed,   // "late-unconfirmed": the log came late, excused by the page hidden after the game, and no clock report confirms its pace to the end
 };
-inline constexpr int flagCount = 3;
+inline constexpr int flagCount = 4;
 
 struct FlagRow {
     Flag flag;

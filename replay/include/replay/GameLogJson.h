@@ -46,6 +46,14 @@ LogReading readGameLog(std::string_view json, const LogLimits& limits = {});
 // The log as that JSON text, on one line.
 std::string gameLogJson(const GameLog& log);
 
+// The log's first `count` events (all of them when it has fewer) as the log's JSON text writes its
+// "events" array, without the brackets: the text a clock report's digest is made of, written by
+// this one function on the page, on the desktop and on the server alike.
+std::string eventsText(const GameLog& log, std::size_t count);
+// The part of eventsText(log, to) that follows eventsText(log, from): the texts of the events in
+// between, each with its comma before it (none before the very first).
+std::string eventsTextBetween(const GameLog& log, std::size_t from, std::size_t to);
+
 // The seed as the log writes it: 16 lowercase hex digits, since a JSON number loses a 64-bit
 // seed's low bits in JavaScript.
 std::string seedText(std::uint64_t seed);

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 
 namespace brindova::replay {
 
@@ -37,6 +38,16 @@ public:
     void noteHidden(bool hidden);
 
     const GameLog& log() const { return m_log; }
+
+    // Where the log stands now, for a clock report to the results server during play: the clock's
+    // present time, the events so far and their text (eventsText), whose digest pins the log's
+    // history up to here.
+    struct Checkpoint {
+        double milliseconds = 0;
+        std::int64_t events = 0;
+        std::string eventsText;
+    };
+    Checkpoint checkpoint() const;
 
 private:
     class LoggedTimeOfDay;

@@ -5,15 +5,29 @@
 #include "replay/Verdict.h"
 
 #include <cstdint>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace brindova::replay {
 
+// What the page reported of its log during play, and when the report arrived on the server's clock
+// (the clock of SessionTiming): the log's clock then, the number of events so far, and the digest
+// of those events (eventsDigest), so that the log's history up to there cannot be rewritten later.
+struct ClockReport {
+    std::int64_t arrivedAt = 0;
+    double logMilliseconds = 0;
+    std::int64_t events = 0;
+    std::string digest;
+};
+
 // The server's own clock around a session, in milliseconds (of any one clock: only the difference
-// counts): when it opened the session and when the log arrived.
+// counts): when it opened the session and when the log arrived, and the clock reports that arrived
+// in between, in the order they arrived.
 struct SessionTiming {
     std::int64_t openedAt = 0;
     std::int64_t arrivedAt = 0;
+    std::vector<ClockReport> reports;
 };
 
 // How much the checks allow; the defaults are the server's.
@@ -32,6 +46,13 @@ struct ReplayTolerances {
     double clockDisagreementMilliseconds = 2000;
     // The session may outlast its game by this much: the page's start, the network, and retries.
     double arrivalAfterGameMilliseconds = 5 * 60 * 1000;
+    // A clock report may arrive this much later, relative to the log's clock, than the report that
+    // came soonest: the network's delay on the way. A log's clock falling further behind the
+    // server's was slowed while the game ran.
+    double reportDelayMilliseconds = 10000;
+    // Clock reports cover a game when the last of them was made this near its last event: the page
+    // reports every few seconds, and a network cut at the very end leaves the reports up to it.
+    double reportCoverageMilliseconds = 15000;
     // Below this, a first answer after the grid appeared is flagged.
     double quickFirstAnswerMilliseconds = 150;
     // A tick of the game clock this late is flagged.

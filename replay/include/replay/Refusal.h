@@ -31,8 +31,11 @@ enum class RefusalReason {
     // The log against the server's own clock.
     ArrivedTooSoon,       // "arrived-too-soon": the log's game is longer than its session has lasted
     ArrivedTooLate,       // "arrived-too-late": the session lasted far longer than its game, and nothing in the log says why
+    // The log against the clock reports its page made during play.
+    ReportDiffers,        // "report-differs": the log's events up to a report are not those the report's digest pins
+    ClockBehindServer,    // "clock-behind-server": the log's clock fell behind the server's while the game ran
 };
-inline constexpr int refusalReasonCount = 17;
+inline constexpr int refusalReasonCount = 19;
 
 struct RefusalRow {
     RefusalReason reason;

@@ -31,6 +31,10 @@ public:
     // Throws StoreFull when the verdict cannot be written now; nothing is stored then.
     Answer accept(const Submission& submission);
 
+    // A clock report the page made during play (its arrival time is the server's clock now), kept
+    // for the replay of the session's log. Throws StoreFull as accept() does.
+    ReportFiling report(const std::string& sessionId, ClockReportRecord report);
+
 private:
     Store& m_store;
     const LogJudge& m_judge;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "server/Store.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -7,12 +9,13 @@
 
 namespace brindova::server {
 
-// What the server knows of a session when its log arrives: the seed it gave it, and when it opened
-// it and received the log on its own clock.
+// What the server knows of a session when its log arrives: the seed it gave it, when it opened it
+// and received the log on its own clock, and what the page reported while it played.
 struct SessionFacts {
     std::uint64_t seed = 0;
     std::int64_t openedAtMs = 0;
     std::int64_t receivedAtMs = 0;
+    std::vector<ClockReportRecord> reports; // the page's clock reports during play, as they arrived
 };
 
 // What the replay made of a log: verified with the result text it reproduced, or refused with the

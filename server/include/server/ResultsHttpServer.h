@@ -17,6 +17,8 @@ namespace brindova::server {
 inline constexpr std::size_t largestBody = 1 << 20;
 // The deepest nesting of a JSON body; the log is three levels deep.
 inline constexpr int deepestJson = 16;
+// A clock report is a line of a few numbers and a digest.
+inline constexpr std::size_t largestReportBody = 1024;
 
 // The HTTP face of the server, thin: each route reads its request, asks the one class that
 // decides (SessionOpener, LogAcceptor), and writes the answer.
@@ -24,6 +26,8 @@ inline constexpr int deepestJson = 16;
 //   POST /api/sessions     {"link", "pid", "PROLIFIC_PID", "STUDY_ID", "SESSION_ID"}
 //                          → {"session", "seed" (decimal text: 64 bits), "completionUrl"}
 //                          or {"refusal", "message"} with 404, 410 or 429
+//   POST /api/reports      {"session", "number", "logMs", "events", "digest"}: a clock report
+//                          during play → 200 {"filed"}; 404, 409 (the result is in), 429
 //   POST /api/results      {"session", "log", "offsetMinutes"}
 //                          → {"verdict", "reason", "flags", "code", "completionUrl"}
 //   GET  /play/<token>     the game's page; its files beside it under /play/

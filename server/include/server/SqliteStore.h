@@ -45,6 +45,9 @@ public:
     std::optional<SessionRecord> findSession(const std::string& id) override;
     std::optional<ResultRecord> findResult(const std::string& sessionId) override;
     ResultRecord storeResultOnce(const ResultRecord& result) override;
+    ReportFiling fileClockReport(const std::string& sessionId, const ClockReportRecord& report,
+                                 const ReportLimits& limits) override;
+    std::vector<ClockReportRecord> clockReports(const std::string& sessionId) override;
     bool exportStudy(const std::string& name, const std::function<bool(const ExportRow&)>& sink) override;
     void backup(const std::string& path) override;
 

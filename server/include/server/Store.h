@@ -64,6 +64,31 @@ struct SessionRecord {
     std::string completionUrl;
 };
 
+// A clock report a page made during play (the log's clock, its events so far and their digest),
+// with the number the page gave it and when it arrived on the server's clock.
+struct ClockReportRecord {
+    std::int64_t number = 0;
+    std::int64_t arrivedAtMs = 0;
+    double logMs = 0;
+    std::int64_t events = 0;
+    std::string digest; // 64 lowercase hex digits
+};
+
+// How many clock reports a session may file, and how often: a page reports every few seconds of a
+// game of a few minutes; a flood from one session is refused.
+struct ReportLimits {
+    std::int64_t perSession = 240;
+    std::int64_t spacingMs = 1000;
+};
+
+enum class ReportFiling {
+    Filed,          // stored, or stored before under its number
+    UnknownSession,
+    Closed,         // the session has its result: the report comes too late to count
+    TooMany,
+    TooSoon,
+};
+
 // One row per session: the log's verdict as it was given, and the code when it was verified.
 struct ResultRecord {
     std::string sessionId;
@@ -127,6 +152,13 @@ public:
     // Stores the result unless its session has one already; returns the session's one result,
     // this one or the one stored before. Committed to disk when it returns.
     virtual ResultRecord storeResultOnce(const ResultRecord& result) = 0;
+
+    // Files a clock report for its session, once under its number (a repeat is Filed and changes
+    // nothing), unless the session has its result or has filed too many or too often.
+    virtual ReportFiling fileClockReport(const std::string& sessionId, const ClockReportRecord& report,
+                                         const ReportLimits& limits) = 0;
+    // The session's clock reports in the order they arrived.
+    virtual std::vector<ClockReportRecord> clockReports(const std::string& sessionId) = 0;
 
     // Hands the study's rows to `sink` in the order they arrived, reading as it goes; false when
     // there is no such study. The sink returns false to stop.

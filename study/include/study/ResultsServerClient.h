@@ -42,12 +42,16 @@ public:
 
     void openSession(const StudyLink& link, std::function<void(const Opening&)> answered);
     void submit(const QUrl& origin, const QByteArray& submission, std::function<void(const Submitted&)> answered);
+    // Sends a clock report made during play and forgets it: never retried, its answer unread (a
+    // report lost is as if never made), given up after reportTimeoutMs so that it never arrives late.
+    void report(const QUrl& origin, const QByteArray& report);
 
     // How long a request may go without a byte before it counts as no network.
     static constexpr int transferTimeoutMs = 15000;
+    static constexpr int reportTimeoutMs = 4000;
 
 private:
-    QNetworkReply* post(const QUrl& origin, const char* path, const QByteArray& body);
+    QNetworkReply* post(const QUrl& origin, const char* path, const QByteArray& body, int timeoutMs = transferTimeoutMs);
 
     QNetworkAccessManager* m_network = nullptr;
 };

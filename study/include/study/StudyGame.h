@@ -7,6 +7,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QTimer>
 #include <QUrl>
 
 #include <functional>
@@ -19,7 +20,8 @@ namespace brindova {
 // the game (deliver(), the window's one entry point wrapped), and at game over the log goes to the
 // study's server, which answers with its signed code for the result box. Until the server has
 // answered, the log is kept among the pending results, so a game whose end found no network is
-// sent at the next start; the window keeps showing its own code meanwhile.
+// sent at the next start; the window keeps showing its own code meanwhile. While it plays, the log's
+// clock is reported to the server every few seconds.
 class StudyGame : public QObject {
 public:
     using ShowCode = std::function<void(const std::string& code)>;
@@ -45,6 +47,10 @@ private:
     void answered(const ResultsServerClient::Submitted& submitted);
     QByteArray submission() const;
 
+    // Every few seconds of play, where the log stands goes to the server (a clock report), so
+    // that a log arriving late can show its game ran in real time.
+    void reportClock();
+
     replay::GameRecorder& m_recorder;
     ResultsServerClient& m_server;
     PendingResults& m_pending;
@@ -52,6 +58,8 @@ private:
     QString m_session;
     ShowCode m_showCode;
     State m_state = State::Playing;
+    QTimer m_reporting;
+    qint64 m_reports = 0;
 };
 
 // Sends every result kept from earlier games, once each: a result the server has answered (or

@@ -2,6 +2,8 @@
 // is kept until a 200 and then dropped, retried with doubling waits or the server's Retry-After,
 // at once when the network is back, and again on a later visit; a refusal for good is not retried.
 import assert from 'node:assert/strict';
+import { createHash } from 'node:crypto';
+import { ClockReporter, reportEveryMs, sha256Hex } from '../../../web/game/study/ClockReporter';
 import { MemoryPendingResults, type PendingResult } from '../../../web/game/study/PendingResults';
 import { backoffMs, type Delivery, ResultSender } from '../../../web/game/study/ResultSender';
 import { studyLinkAt } from '../../../web/game/study/StudyLink';
@@ -162,5 +164,54 @@ assert.equal(retryAfterMs('soon'), null);
     ['/play/' + token.replace('_', '%'), '', null],
   ];
   for (const [pathname, search, expected] of cases) assert.deepEqual(studyLinkAt({ pathname, search }), expected, pathname + search);
+}
+// Clock reports during play: every few seconds where the log stands, numbered, with the SHA-256 of
+// its events so far (Web Crypto's, the same as OpenSSL's and node's own); a report lost on the way
+// is gone, never thrown into the game, and the next goes on; a closed session ends the reports.
+{
+  const { fetch, sent } = scriptedFetch(['offline', { status: 500 }, { status: 200, body: { filed: true } }, { status: 409 }]);
+  const scheduler = new HandScheduler();
+  const reporter = new ClockReporter(new SessionClient(fetch), scheduler);
+  let events = 0;
+  const game = { clockCheckpoint: () => ({ ms: 1000.25 + events * 100, events: ++events, text: '[0,"formLoad",0,' + events + ']' }) };
+  reporter.start('s9', game);
+  assert.deepEqual(scheduler.waits, [reportEveryMs], 'the first report after a few seconds');
+  for (let report = 0; report < 4; ++report) {
+    scheduler.runAll();
+    await until(() => sent.length === report + 1, 'report ' + report);
+    await settle();
+  }
+  assert.deepEqual(sent.map((body) => JSON.parse(body)), [1, 2, 3, 4].map((count, number) => ({
+    session: 's9', number, logMs: 1000.25 + (count - 1) * 100, events: count,
+    digest: createHash('sha256').update('[0,"formLoad",0,' + count + ']').digest('hex'),
+  })));
+  await until(() => scheduler.pending === 0, 'no report after the session closed');
+  assert.equal(await sha256Hex(''), 'e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855');
+}
+// A report still on its way when the next is due lets that one go; stop() ends them; a game whose
+// log cannot be read ends them without a fault.
+{
+  let answer: (response: Response) => void = () => {};
+  const sent: string[] = [];
+  const fetch = (_url: string, init: RequestInit) => {
+    sent.push(String(init.body));
+    return new Promise<Response>((resolve) => { answer = resolve; });
+  };
+  const scheduler = new HandScheduler();
+  const reporter = new ClockReporter(new SessionClient(fetch), scheduler);
+  reporter.start('s10', { clockCheckpoint: () => ({ ms: 5, events: 1, text: 'x' }) });
+  scheduler.runAll();
+  await until(() => sent.length === 1, 'the first report');
+  scheduler.runAll();
+  await settle();
+  assert.equal(sent.length, 1, 'no second report while the first is on its way');
+  answer(new Response('{}', { status: 200 }));
+  await settle();
+  reporter.stop();
+  assert.equal(scheduler.pending, 0);
+  const broken = new ClockReporter(new SessionClient(fetch), scheduler);
+  broken.start('s11', { clockCheckpoint: () => { throw new Error('disposed'); } });
+  scheduler.runAll();
+  await until(() => scheduler.pending === 0, 'no more reports from a game with no log');
 }
 console.log('study client: ok');

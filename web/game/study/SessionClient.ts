@@ -1,5 +1,5 @@
-// The page's side of the results server's API: opening a session on a study link, and sending a
-// game's log. Plain fetches to the page's own server (the page's policy allows only 'self'); what
+// The page's side of the results server's API: opening a session on a study link, reporting the
+// log's clock during play, and sending a game's log. Plain fetches to the page's own server (the page's policy allows only 'self'); what
 // the answers mean for the page, and nothing of the DOM.
 import type { StudyLink } from './StudyLink';
 
@@ -20,9 +20,24 @@ export type Submission =
   /** Never to be taken (the session unknown, the body refused): trying again changes nothing. */
   | { kind: 'rejected'; status: number };
 
+/** A clock report during play: where the log stood, and the SHA-256 (hex) of its events so far. */
+export interface ClockReport {
+  session: string;
+  number: number;
+  logMs: number;
+  events: number;
+  digest: string;
+}
+
+/** What became of a clock report: kept, lost on the way, or never to be taken for this session again. */
+export type Reporting = 'filed' | 'lost' | 'closed';
+
 // An answer that never comes is a network that is gone; a log of a few thousand events is sent in
 // well under this.
 const requestTimeoutMs = 30_000;
+// A clock report is worth only as much as its arrival time: one held up longer than this in the
+// network is given up rather than let arrive late, and the next one goes in its place.
+const reportTimeoutMs = 4_000;
 // A Retry-After beyond this is the server's mistake; the page asks again after this at the latest.
 const longestRetryAfterMs = 10 * 60_000;
 
@@ -96,14 +111,26 @@ export class SessionClient {
     return { kind: 'rejected', status: response.status };
   }
 
-  private post(path: string, body: string): Promise<Response> {
+  /** Sends a clock report; never throws, and is never retried: the next report takes its place. */
+  async report(report: ClockReport): Promise<Reporting> {
+    try {
+      const response = await this.post('/api/reports', JSON.stringify(report), reportTimeoutMs);
+      if (response.status === 200) return 'filed';
+      // The session is unknown or has its result: no later report counts either.
+      return response.status === 404 || response.status === 409 ? 'closed' : 'lost';
+    } catch {
+      return 'lost';
+    }
+  }
+
+  private post(path: string, body: string, timeoutMs = requestTimeoutMs): Promise<Response> {
     return this.fetch(this.base + path, {
       method: 'POST',
       headers: { 'Content-Type': 'application/json' },
       body,
       cache: 'no-store',
       credentials: 'same-origin',
-      signal: AbortSignal.timeout(requestTimeoutMs),
+      signal: AbortSignal.timeout(timeoutMs),
     });
   }
 }

@@ -3,6 +3,7 @@
 // device and sent, the page's own code shown at once and the server's signed one in its place
 // once it comes. The static page never makes one of these, and plays as ever.
 import type { GameObserver } from '../GamePage';
+import { type CheckpointSource, ClockReporter } from './ClockReporter';
 import { DevicePendingResults, type PendingResult, type PendingResults } from './PendingResults';
 import { ResultSender, type Delivery, type Scheduler } from './ResultSender';
 import { type Fetch, SessionClient } from './SessionClient';
@@ -11,7 +12,7 @@ import { StudyPanel } from './StudyPanel';
 import { studyTexts } from './StudyTexts';
 
 /** What the study needs of the game on the page. */
-export interface StudyGame {
+export interface StudyGame extends CheckpointSource {
   readonly window: { readonly resultBox: HTMLInputElement; setText(text: string): void };
   /** The game's log as JSON (a game made with the session's seed keeps one). */
   logJson(): string;
@@ -34,6 +35,7 @@ export class StudyMode {
   readonly panel: StudyPanel;
   private readonly client: SessionClient;
   private readonly sender: ResultSender;
+  private readonly reporter: ClockReporter;
   private opened: OpenedSession | null = null;
   private game: StudyGame | null = null;
   private sent = false;
@@ -52,6 +54,7 @@ export class StudyMode {
   constructor(private readonly document: Document, readonly link: StudyLink, options: StudyModeOptions) {
     this.client = new SessionClient(options.fetch);
     this.sender = new ResultSender(this.client, options.store, options.scheduler);
+    this.reporter = new ClockReporter(this.client, options.scheduler);
     this.panel = new StudyPanel(document);
     this.sender.onDelivery((result, delivery) => this.delivered(result, delivery));
     document.defaultView?.addEventListener('online', () => this.sender.retryNow());
@@ -113,9 +116,10 @@ export class StudyMode {
     };
   }
 
-  /** The game played on the opened session's seed. */
+  /** The game played on the opened session's seed; its log's clock is reported while it runs. */
   follow(game: StudyGame): void {
     this.game = game;
+    if (this.opened !== null) this.reporter.start(this.opened.session, game);
   }
 
   private async gameOver(): Promise<void> {
@@ -123,6 +127,7 @@ export class StudyMode {
     const opened = this.opened;
     if (this.sent || game === null || opened === null) return;
     this.sent = true;
+    this.reporter.stop();
     const unsignedCode = game.window.resultBox.value;
     const body = '{"session":' + JSON.stringify(opened.session) + ',"offsetMinutes":' + -new Date().getTimezoneOffset()
       + ',"log":' + game.logJson() + '}';
