@@ -269,7 +269,7 @@ ResultRecord PostgresStore::storeResultOnce(const ResultRecord& result)
     });
 }
 
-bool PostgresStore::exportStudy(const std::string& name, const std::function<bool(const ExportRow&)>& sink)
+bool PostgresStore::exportStudy(const std::string& name, const std::function<bool(ExportRow&)>& sink)
 {
     // Not run again on a retry: the sink has taken rows by then. A read-only snapshot is never
     // given up for another's sake.

@@ -87,6 +87,7 @@ SqliteStore::SqliteStore(std::string path, Options options)
                          + std::to_string(schemaVersion));
     }
     transaction.commit();
+    m_reader = std::make_unique<Connection>(m_path, true);
 }
 
 SqliteStore::~SqliteStore() = default;
@@ -181,14 +182,14 @@ OpenedSession SqliteStore::openSession(const TokenHash& link, const NewSession& 
 
 std::optional<SessionRecord> SqliteStore::findSession(const std::string& id)
 {
-    std::lock_guard lock(m_writing);
-    return steps::findSession(*m_connection, id);
+    std::lock_guard lock(m_reading);
+    return steps::findSession(*m_reader, id);
 }
 
 std::optional<ResultRecord> SqliteStore::findResult(const std::string& sessionId)
 {
-    std::lock_guard lock(m_writing);
-    return steps::findResult(*m_connection, sessionId);
+    std::lock_guard lock(m_reading);
+    return steps::findResult(*m_reader, sessionId);
 }
 
 ResultRecord SqliteStore::storeResultOnce(const ResultRecord& result)
@@ -240,7 +241,7 @@ void SqliteStore::commitGroup(const std::vector<PendingResult*>& group)
     }
 }
 
-bool SqliteStore::exportStudy(const std::string& name, const std::function<bool(const ExportRow&)>& sink)
+bool SqliteStore::exportStudy(const std::string& name, const std::function<bool(ExportRow&)>& sink)
 {
     // A connection of its own: the rows are read while the server goes on writing.
     Connection db(m_path, true);

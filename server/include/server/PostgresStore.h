@@ -41,7 +41,7 @@ public:
     std::optional<SessionRecord> findSession(const std::string& id) override;
     std::optional<ResultRecord> findResult(const std::string& sessionId) override;
     ResultRecord storeResultOnce(const ResultRecord& result) override;
-    bool exportStudy(const std::string& name, const std::function<bool(const ExportRow&)>& sink) override;
+    bool exportStudy(const std::string& name, const std::function<bool(ExportRow&)>& sink) override;
     // PostgreSQL's copy is pg_dump's: throws StoreError saying so.
     void backup(const std::string& path) override;
 
