@@ -1,12 +1,14 @@
 // The results server's figures, each beside its anchor in the same run (printed, not asserted):
 //  1. verified submissions per second through HTTP, driven by wrk with genuine logs for sessions
 //     opened ahead, beside a bare SQLite loop committing rows of the same size with the same
-//     durability (WAL, synchronous=FULL, one transaction a row);
+//     durability (WAL, synchronous=FULL, one transaction a row); then, with fresh sessions, the
+//     latency of submissions sent at a fixed rate (300 a second);
 //  2. the export of 1,000,000 rows by brindova-results export: rows per second and peak memory,
 //     beside the sqlite3 shell writing the same rows as CSV;
 //  3. the server's start (to its first /healthz answer) and its memory at rest, beside
 //     brindova-code's start.
-// Usage: bench_results_server [SUBMISSIONS] [EXPORT_ROWS]   (defaults 4000 and 1000000)
+// Usage: bench_results_server [SUBMISSIONS] [EXPORT_ROWS] [RATE] [PACED]
+//        (defaults 4000, 1000000, and 3000 submissions at a fixed 300 a second)
 #include "server/LogAcceptor.h"
 #include "server/ReplayJudge.h"
 #include "server/ResultsHttpServer.h"
@@ -95,8 +97,74 @@ std::string readAll(const std::string& path)
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// 1. Verified submissions per second.
-void submissions(const brindova::test::ScratchFolder& folder, int count)
+// What wrk reported of one run through submit.lua.
+struct WrkRun {
+    bool ran = false;
+    std::string median, p99, errors, report;
+};
+
+WrkRun runWrk(const brindova::test::ScratchFolder& folder, int port, const std::string& bodiesFile, int connections,
+              int rate)
+{
+    const std::string script = std::string(BRINDOVA_BENCH_SOURCE) + "/submit.lua";
+    const std::string wrkOut = (folder / "wrk.out").string();
+    std::vector<std::string> environment = {"BODIES=" + bodiesFile, "THREADS=2",
+                                            "CONNECTIONS=" + std::to_string(connections)};
+    if (rate > 0)
+        environment.push_back("RATE=" + std::to_string(rate));
+    const Finished wrk = runMeasured({"wrk", "-t2", "-c" + std::to_string(connections), "-d30s", "--latency", "-s",
+                                      script, "http://127.0.0.1:" + std::to_string(port) + "/"},
+                                     wrkOut, environment);
+    WrkRun run;
+    run.report = readAll(wrkOut);
+    std::smatch found;
+    if (wrk.status != 0 || !std::regex_search(run.report, found, std::regex(R"(run: (\d+) requests in ([\d.]+) s; latency median ([\d.]+) ms, p99 ([\d.]+) ms)")))
+        return run;
+    run.ran = true;
+    run.median = found[3];
+    run.p99 = found[4];
+    if (std::regex_search(run.report, found, std::regex("errors: [^\n]*")))
+        run.errors = found[0];
+    return run;
+}
+
+// The last stored row, and the seconds from the first stored row's arrival after `afterRow` to the
+// last's: wrk's own duration runs to its -d, as its threads end only then.
+std::pair<std::int64_t, double> arrivalSpan(const brindova::test::ScratchFolder& folder, std::int64_t afterRow)
+{
+    sqlite3* db = nullptr;
+    sqlite3_open((folder / "submissions.sqlite").c_str(), &db);
+    sqlite3_stmt* span = nullptr;
+    sqlite3_prepare_v2(db, "SELECT max(row), max(received_at_ms) - min(received_at_ms) FROM results WHERE row > ?", -1,
+                       &span, nullptr);
+    sqlite3_bind_int64(span, 1, afterRow);
+    sqlite3_step(span);
+    const std::pair<std::int64_t, double> found{sqlite3_column_int64(span, 0), sqlite3_column_int64(span, 1) / 1000.0};
+    sqlite3_finalize(span);
+    sqlite3_close(db);
+    return found;
+}
+
+// Writes one submission a line for `count` sessions opened on `link`, each with a genuine log of a
+// game played on its seed; returns the logs' total size.
+std::size_t writeBodies(SessionOpener& opener, const std::string& link, int count, int firstGame,
+                        const std::string& path)
+{
+    std::size_t logBytes = 0;
+    std::ofstream bodies(path);
+    for (int i = 0; i < count; ++i) {
+        const SessionOpener::Answer opened = opener.open({link, {}, "bench"});
+        const std::string log =
+            brindova::replay::gameLogJson(brindova::replay::playHeadlessGame(opened.seed, firstGame + i));
+        logBytes += log.size();
+        bodies << R"({"session":")" << opened.sessionId << R"(","offsetMinutes":60,"log":)" << log << "}\n";
+    }
+    return logBytes;
+}
+
+// 1. Verified submissions per second, as fast as they are answered; then the latency at a fixed
+// rate of `rate` a second.
+void submissions(const brindova::test::ScratchFolder& folder, int count, int rate, int paced)
 {
     SqliteStore store((folder / "submissions.sqlite").string());
     const std::string link = newToken();
@@ -111,48 +179,46 @@ void submissions(const brindova::test::ScratchFolder& folder, int count)
     std::thread serving([&] { server.serve(); });
 
     const std::string bodiesFile = (folder / "bodies.jsonl").string();
-    std::size_t logBytes = 0;
-    {
-        std::ofstream bodies(bodiesFile);
-        for (int i = 0; i < count; ++i) {
-            const SessionOpener::Answer opened = opener.open({link, {}, "bench"});
-            const std::string log = brindova::replay::gameLogJson(brindova::replay::playHeadlessGame(opened.seed, i));
-            logBytes += log.size();
-            bodies << R"({"session":")" << opened.sessionId << R"(","offsetMinutes":60,"log":)" << log << "}\n";
-        }
-    }
-    const std::string script = std::string(BRINDOVA_BENCH_SOURCE) + "/submit.lua";
-    const std::string wrkOut = (folder / "wrk.out").string();
-    const Finished wrk = runMeasured({"wrk", "-t2", "-c16", "-d30s", "--latency", "-s", script,
-                                      "http://127.0.0.1:" + std::to_string(port) + "/"},
-                                     wrkOut, {"BODIES=" + bodiesFile, "THREADS=2"});
-    server.stop();
-    serving.join();
+    const std::string pacedFile = (folder / "paced.jsonl").string();
+    const std::size_t logBytes = writeBodies(opener, link, count, 0, bodiesFile);
+    writeBodies(opener, link, paced, count, pacedFile);
+
+    const WrkRun fast = runWrk(folder, port, bodiesFile, 16, 0);
     std::int64_t verified = 0, refused = 0;
     for (const StudySummary& study : store.studies())
         verified += study.verified, refused += study.refused;
-    const std::string report = readAll(wrkOut);
-    std::smatch run;
-    if (wrk.status != 0 || !std::regex_search(report, run, std::regex(R"(run: (\d+) requests in ([\d.]+) s; latency median ([\d.]+) ms, p99 ([\d.]+) ms)"))) {
-        std::printf("submissions: wrk failed (exit %d):\n%s\n", wrk.status, report.c_str());
+    const auto [lastFastRow, seconds] = arrivalSpan(folder, 0);
+    const int pacedConnections = 16;
+    const WrkRun steady = runWrk(folder, port, pacedFile, pacedConnections, rate);
+    std::int64_t pacedVerified = 0, pacedRefused = 0;
+    for (const StudySummary& study : store.studies())
+        pacedVerified += study.verified, pacedRefused += study.refused;
+    pacedVerified -= verified;
+    pacedRefused -= refused;
+    const double pacedSeconds = arrivalSpan(folder, lastFastRow).second;
+    server.stop();
+    serving.join();
+
+    if (!fast.ran) {
+        std::printf("submissions: wrk failed:\n%s\n", fast.report.c_str());
         return;
     }
-    // From the first stored row's arrival to the last's: wrk's own duration runs to its -d.
-    sqlite3* rowsDb = nullptr;
-    sqlite3_open((folder / "submissions.sqlite").c_str(), &rowsDb);
-    sqlite3_stmt* span = nullptr;
-    sqlite3_prepare_v2(rowsDb, "SELECT max(received_at_ms) - min(received_at_ms) FROM results", -1, &span, nullptr);
-    sqlite3_step(span);
-    const double seconds = sqlite3_column_int64(span, 0) / 1000.0;
-    sqlite3_finalize(span);
-    sqlite3_close(rowsDb);
-    std::smatch errors;
-    std::regex_search(report, errors, std::regex("errors: [^\n]*"));
     std::printf("submissions: %lld verified, %lld refused of %d sent, logs of %zu bytes on average; wrk's %s\n",
                 static_cast<long long>(verified), static_cast<long long>(refused), count, logBytes / count,
-                errors.size() ? errors[0].str().c_str() : "errors: ?");
+                fast.errors.c_str());
     std::printf("  verified submissions/s through HTTP (wrk -t2 -c16): %.0f   latency median %s ms, p99 %s ms\n",
-                (verified - 1) / seconds, run[3].str().c_str(), run[4].str().c_str());
+                (verified - 1) / seconds, fast.median.c_str(), fast.p99.c_str());
+    if (steady.ran)
+        // wrk measures each request from its sending; a request held up behind a slow one is
+        // sent late rather than counted as waiting (no correction for coordinated omission).
+        std::printf("  at a fixed %d/s (wrk -c%d, each connection pausing %d ms before each request): %.0f/s sent,"
+                    " %lld verified, %lld refused of %d; latency per request median %s ms, p99 %s ms; wrk's %s\n",
+                    rate, pacedConnections, (1000 * pacedConnections + rate / 2) / rate,
+                    (pacedVerified + pacedRefused - 1) / pacedSeconds, static_cast<long long>(pacedVerified),
+                    static_cast<long long>(pacedRefused), paced,
+                    steady.median.c_str(), steady.p99.c_str(), steady.errors.c_str());
+    else
+        std::printf("  at a fixed %d/s: wrk failed:\n%s\n", rate, steady.report.c_str());
 
     // The anchor: rows of the same size, each committed alone with the same durability.
     sqlite3* db = nullptr;
@@ -283,8 +349,10 @@ int main(int argc, char** argv)
 {
     const int count = argc > 1 ? std::stoi(argv[1]) : 4000;
     const int rows = argc > 2 ? std::stoi(argv[2]) : 1'000'000;
+    const int rate = argc > 3 ? std::stoi(argv[3]) : 300;
+    const int paced = argc > 4 ? std::stoi(argv[4]) : 3000;
     brindova::test::ScratchFolder folder("bench-results-server");
     startAndIdle(folder);
-    submissions(folder, count);
+    submissions(folder, count, rate, paced);
     exportRows(folder, rows);
 }

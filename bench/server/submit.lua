@@ -1,6 +1,8 @@
 -- Posts each prepared submission once: the bodies file holds one JSON body a line; thread i of n
 -- takes lines i, i + n, ... and stops once its share is answered. Set by the benchmark through the
--- environment: BODIES (the file) and THREADS (wrk's -t).
+-- environment: BODIES (the file) and THREADS (wrk's -t); with RATE (requests a second) and
+-- CONNECTIONS (wrk's -c), each connection waits CONNECTIONS / RATE seconds before each request,
+-- so that together they send at that fixed rate rather than as fast as they are answered.
 local counter = 0
 
 function setup(thread)
@@ -20,6 +22,8 @@ function init(args)
   end
   position = 0
   answered = 0
+  local rate = tonumber(os.getenv("RATE") or "")
+  pause = rate and math.floor(1000 * tonumber(os.getenv("CONNECTIONS")) / rate + 0.5) or 0
   wrk.method = "POST"
   wrk.path = "/api/results"
   wrk.headers["Content-Type"] = "application/json"
@@ -32,7 +36,7 @@ function delay()
   if position >= #bodies then
     return 600000
   end
-  return 0
+  return pause
 end
 
 function request()

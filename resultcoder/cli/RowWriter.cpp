@@ -2,6 +2,8 @@
 
 #include "resultcoder/DisplayText.h"
 
+#include <algorithm>
+#include <charconv>
 #include <span>
 #include <string_view>
 
@@ -17,18 +19,27 @@ constexpr std::string_view formulaStarts = "=+-@\t\r";
 // or one it guesses, or one the collector picks), after a quote it may take for a cell's edge.
 constexpr std::string_view pieceEdges = ",;\t\r\n\"";
 
-std::string numberOrNull(bool present, long value, bool json)
+template <class Number>
+void appendNumber(std::string& out, Number value)
 {
-    return present ? std::to_string(value) : (json ? "null" : "");
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    out.append(digits, end);
 }
 
-void appendCsvRow(std::string& out, std::span<const std::string> cells)
+void appendNumberOrNull(std::string& out, bool present, long value, bool json)
 {
-    for (std::size_t i = 0; i < cells.size(); ++i) {
-        if (i > 0)
-            out += csvSeparator;
-        out += cells[i];
-    }
+    if (present)
+        appendNumber(out, value);
+    else if (json)
+        out += "null";
+}
+
+// Most texts in a table (codes, verdicts, plain ids) are printable ASCII without a backslash,
+// which the display form leaves as it is: appended without making the display form.
+bool plainText(std::string_view text)
+{
+    return std::all_of(text.begin(), text.end(), [](char c) { return c >= 0x20 && c < 0x7f && c != '\\'; });
 }
 
 } // namespace
@@ -37,25 +48,30 @@ void appendCsvRow(std::string& out, std::span<const std::string> cells)
 // cut out of it (the whole text, or what follows a separator or a quote, spaces skipped, as a
 // reader may trim them) gets an apostrophe before it, so that no way of reading the file, however
 // it splits the line, starts a cell with a formula: anyone can make a code for any text.
-std::string csvCell(std::string_view text)
+void appendCsvCell(std::string& out, std::string_view text)
 {
-    std::string quoted = "\"";
+    out += '"';
     bool pieceStart = true;
     for (char c : text) {
         if (pieceStart && formulaStarts.find(c) != std::string_view::npos)
-            quoted += '\'';
+            out += '\'';
         if (c == '"')
-            quoted += '"';
-        quoted += c;
+            out += '"';
+        out += c;
         if (pieceEdges.find(c) != std::string_view::npos)
             pieceStart = true;
         else if (c != ' ')
             pieceStart = false;
     }
-    return quoted + '"';
+    out += '"';
 }
 
-namespace {
+std::string csvCell(std::string_view text)
+{
+    std::string quoted;
+    appendCsvCell(quoted, text);
+    return quoted;
+}
 
 // The text is valid UTF-8 with no control characters left once it is in its display form. The
 // runs between the characters to escape are appended whole: a collection's every row passes here.
@@ -74,13 +90,27 @@ void appendJsonString(std::string& out, std::string_view text)
     out += '"';
 }
 
-} // namespace
-
 std::string jsonString(const std::string& text)
 {
     std::string quoted;
     appendJsonString(quoted, text);
     return quoted;
+}
+
+void appendCsvDisplayCell(std::string& out, std::string_view text)
+{
+    if (plainText(text))
+        appendCsvCell(out, text);
+    else
+        appendCsvCell(out, displayText(text));
+}
+
+void appendJsonDisplayString(std::string& out, std::string_view text)
+{
+    if (plainText(text))
+        appendJsonString(out, text);
+    else
+        appendJsonString(out, displayText(text));
 }
 
 void appendCsvNames(std::string& out, std::span<const std::string_view> names, bool lineStart)
@@ -93,14 +123,33 @@ void appendCsvNames(std::string& out, std::span<const std::string_view> names, b
     }
 }
 
+void appendIsoDate(std::string& out, const std::chrono::year_month_day& date)
+{
+    // Written digit by digit: this runs once a row in exports of millions of rows.
+    const int year = static_cast<int>(date.year());
+    const unsigned month = static_cast<unsigned>(date.month());
+    const unsigned day = static_cast<unsigned>(date.day());
+    if (year < 0 || year > 9999) {
+        char buffer[16];
+        std::snprintf(buffer, sizeof buffer, "%04d-%02u-%02u", year, month, day);
+        out += buffer;
+        return;
+    }
+    const char text[] = {static_cast<char>('0' + year / 1000),      static_cast<char>('0' + year / 100 % 10),
+                         static_cast<char>('0' + year / 10 % 10),   static_cast<char>('0' + year % 10),
+                         '-',
+                         static_cast<char>('0' + month / 10 % 10),  static_cast<char>('0' + month % 10),
+                         '-',
+                         static_cast<char>('0' + day / 10 % 10),    static_cast<char>('0' + day % 10)};
+    out.append(text, sizeof text);
+}
+
 std::string isoDate(const std::optional<std::chrono::year_month_day>& date)
 {
-    if (!date)
-        return {};
-    char buffer[16];
-    std::snprintf(buffer, sizeof buffer, "%04d-%02u-%02u", static_cast<int>(date->year()),
-                  static_cast<unsigned>(date->month()), static_cast<unsigned>(date->day()));
-    return buffer;
+    std::string text;
+    if (date)
+        appendIsoDate(text, *date);
+    return text;
 }
 
 RowWriter::RowWriter(std::FILE* out, Format format) : m_out(out), m_format(format)
@@ -125,53 +174,72 @@ void appendCells(std::string& out, const BatchRow& row, RowWriter::Format format
     const Decoded& decoded = row.decoded;
     const bool hasResult = decoded.result.has_value();
     const bool json = format == RowWriter::Format::Json;
-    const std::string score = numberOrNull(hasResult, hasResult ? decoded.result->score : 0, json);
-    const std::string round = numberOrNull(hasResult, hasResult ? decoded.result->round : 0, json);
-    const std::string duplicateOf =
-        numberOrNull(row.duplicateOf.has_value(), static_cast<long>(row.duplicateOf.value_or(0)), json);
     // A game result says all in its score and round; any other text is shown as it is.
-    const std::string text = decoded.status == Status::Valid && !hasResult ? displayText(decoded.text) : "";
-    const std::string date = isoDate(decoded.date);
+    const bool showText = decoded.status == Status::Valid && !hasResult;
+    const std::string_view text = showText ? std::string_view(decoded.text) : std::string_view();
+    const auto score = [&] { appendNumberOrNull(out, hasResult, hasResult ? decoded.result->score : 0, json); };
+    const auto round = [&] { appendNumberOrNull(out, hasResult, hasResult ? decoded.result->round : 0, json); };
+    const auto duplicateOf = [&] {
+        appendNumberOrNull(out, row.duplicateOf.has_value(), static_cast<long>(row.duplicateOf.value_or(0)), json);
+    };
     if (json) {
-        // Appended piece by piece, with no whole row made in between.
         out += "\"line\":";
-        out += std::to_string(row.line);
+        appendNumber(out, row.line);
         out += ",\"code\":";
-        appendJsonString(out, displayText(row.given));
+        appendJsonDisplayString(out, row.given);
         out += ",\"status\":\"";
         out += verdictName(row.verdict);
         out += "\",\"score\":";
-        out += score;
+        score();
         out += ",\"round\":";
-        out += round;
+        round();
         out += ",\"date_utc\":";
-        if (date.empty())
+        if (decoded.date) {
+            out += '"';
+            appendIsoDate(out, *decoded.date);
+            out += '"';
+        } else {
             out += "null";
-        else
-            appendJsonString(out, date);
+        }
         out += ",\"duplicate_of\":";
-        out += duplicateOf;
+        duplicateOf();
         out += ",\"text\":";
-        appendJsonString(out, text);
+        appendJsonDisplayString(out, text);
         out += ",\"reason\":";
-        appendJsonString(out, displayText(decoded.reason));
+        appendJsonDisplayString(out, decoded.reason);
     } else {
         // Numbers and the date stay bare, so that the spreadsheet reads them as numbers and a date.
-        const std::string cells[] = {std::to_string(row.line), csvCell(displayText(row.given)), csvCell(verdictName(row.verdict)),
-                                     score, round, date, duplicateOf, csvCell(text), csvCell(displayText(decoded.reason))};
-        appendCsvRow(out, cells);
+        appendNumber(out, row.line);
+        out += csvSeparator;
+        appendCsvDisplayCell(out, row.given);
+        out += csvSeparator;
+        appendCsvCell(out, verdictName(row.verdict));
+        out += csvSeparator;
+        score();
+        out += csvSeparator;
+        round();
+        out += csvSeparator;
+        if (decoded.date)
+            appendIsoDate(out, *decoded.date);
+        out += csvSeparator;
+        duplicateOf();
+        out += csvSeparator;
+        appendCsvDisplayCell(out, text);
+        out += csvSeparator;
+        appendCsvDisplayCell(out, decoded.reason);
     }
 }
 
 void appendCellsWithoutCode(std::string& out, std::size_t line, RowWriter::Format format)
 {
     if (format == RowWriter::Format::Json) {
-        out += "\"line\":" + std::to_string(line)
-             + ",\"code\":null,\"status\":null,\"score\":null,\"round\":null,\"date_utc\":null,"
+        out += "\"line\":";
+        appendNumber(out, line);
+        out += ",\"code\":null,\"status\":null,\"score\":null,\"round\":null,\"date_utc\":null,"
                "\"duplicate_of\":null,\"text\":null,\"reason\":null";
         return;
     }
-    out += std::to_string(line);
+    appendNumber(out, line);
     out.append(codeColumns.size() - 1, csvSeparator);
 }
 

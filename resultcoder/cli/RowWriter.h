@@ -59,11 +59,17 @@ void appendCells(std::string& out, const BatchRow& row, RowWriter::Format format
 void appendCellsWithoutCode(std::string& out, std::size_t line, RowWriter::Format format);
 
 // A text as one CSV cell, always quoted, no piece of it a formula; and a text already in its
-// display form as a JSON string.
+// display form as a JSON string. The append forms write into a table's buffer without a string
+// of their own, the display forms take a text as it came and write its display form.
 std::string csvCell(std::string_view text);
 std::string jsonString(const std::string& text);
+void appendCsvCell(std::string& out, std::string_view text);
+void appendJsonString(std::string& out, std::string_view text);
+void appendCsvDisplayCell(std::string& out, std::string_view text);
+void appendJsonDisplayString(std::string& out, std::string_view text);
 
 // "2026-12-13", or empty when the date is unknown.
 std::string isoDate(const std::optional<std::chrono::year_month_day>& date);
+void appendIsoDate(std::string& out, const std::chrono::year_month_day& date);
 
 } // namespace brindova::resultcoder

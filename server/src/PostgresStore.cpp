@@ -294,7 +294,7 @@ std::vector<ClockReportRecord> PostgresStore::clockReports(const std::string& se
     return transact(oneStatement, [&](Connection& db) { return steps::clockReports(db, sessionId); });
 }
 
-bool PostgresStore::exportStudy(const std::string& name, const std::function<bool(const ExportRow&)>& sink)
+bool PostgresStore::exportStudy(const std::string& name, const std::function<bool(ExportRow&)>& sink)
 {
     // Not run again on a retry: the sink has taken rows by then. A read-only snapshot is never
     // given up for another's sake.

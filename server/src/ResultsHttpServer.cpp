@@ -57,6 +57,9 @@ constexpr std::size_t longestId = 256;
 // The seconds a client is asked to wait when the disk is full or it opens too many sessions.
 constexpr const char* retryAfterFull = "30";
 constexpr const char* retryAfterLimit = "60";
+// Requests one connection may carry before the server closes it (nginx's own default for its
+// clients); an idle connection is closed after the keep-alive timeout however many it carried.
+constexpr std::size_t keepAliveRequests = 1000;
 
 void secure(httplib::Response& response, const char* policy)
 {
@@ -503,6 +506,9 @@ ResultsHttpServer::ResultsHttpServer(Deciders deciders, Options options)
     http.set_read_timeout(routes.options.ioTimeoutSeconds, 0);
     http.set_write_timeout(routes.options.ioTimeoutSeconds, 0);
     http.set_keep_alive_timeout(5);
+    // The library closes a connection after 5 requests by default, so that a page, nginx or a
+    // benchmark keeping its connection open has it torn down and made again every fifth request.
+    http.set_keep_alive_max_count(keepAliveRequests);
     const std::size_t workers = routes.options.workers;
     http.new_task_queue = [workers] { return new httplib::ThreadPool(workers); };
 

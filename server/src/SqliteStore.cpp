@@ -108,6 +108,7 @@ SqliteStore::SqliteStore(std::string path, Options options)
     if (found != schemaVersion)
         db.exec(("PRAGMA user_version=" + std::to_string(schemaVersion)).c_str());
     transaction.commit();
+    m_reader = std::make_unique<Connection>(m_path, true);
 }
 
 SqliteStore::~SqliteStore() = default;
@@ -202,14 +203,14 @@ OpenedSession SqliteStore::openSession(const TokenHash& link, const NewSession& 
 
 std::optional<SessionRecord> SqliteStore::findSession(const std::string& id)
 {
-    std::lock_guard lock(m_writing);
-    return steps::findSession(*m_connection, id);
+    std::lock_guard lock(m_reading);
+    return steps::findSession(*m_reader, id);
 }
 
 std::optional<ResultRecord> SqliteStore::findResult(const std::string& sessionId)
 {
-    std::lock_guard lock(m_writing);
-    return steps::findResult(*m_connection, sessionId);
+    std::lock_guard lock(m_reading);
+    return steps::findResult(*m_reader, sessionId);
 }
 
 ResultRecord SqliteStore::storeResultOnce(const ResultRecord& result)
@@ -273,11 +274,12 @@ ReportFiling SqliteStore::fileClockReport(const std::string& sessionId, const Cl
 
 std::vector<ClockReportRecord> SqliteStore::clockReports(const std::string& sessionId)
 {
-    std::lock_guard lock(m_writing);
-    return steps::clockReports(*m_connection, sessionId);
+    // Read beside the writer, as the session is: the replay that needs them never waits on a flush.
+    std::lock_guard lock(m_reading);
+    return steps::clockReports(*m_reader, sessionId);
 }
 
-bool SqliteStore::exportStudy(const std::string& name, const std::function<bool(const ExportRow&)>& sink)
+bool SqliteStore::exportStudy(const std::string& name, const std::function<bool(ExportRow&)>& sink)
 {
     // A connection of its own: the rows are read while the server goes on writing.
     Connection db(m_path, true);

@@ -1,5 +1,7 @@
 // The study's table carries what came from outside (participant ids) safely: no control character
 // reaches the collector's terminal, no cell becomes a spreadsheet formula, the JSON stays valid.
+// A long table comes whole and in order, and stops being read when its reader goes away or the
+// store fails.
 #include "server/SqliteStore.h"
 #include "server/StudyExport.h"
 #include "testsupport/ScratchFolder.h"
@@ -8,8 +10,113 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <stdexcept>
+
 namespace brindova::server {
 namespace {
+
+// A study of `rows` refused results, made as the store reads them, counting the rows it handed
+// out; it fails at row `failAt` when told to.
+class ManyRowsStore final : public Store {
+public:
+    explicit ManyRowsStore(int rows, int failAt = -1) : m_rows(rows), m_failAt(failAt) {}
+
+    bool exportStudy(const std::string& name, const std::function<bool(ExportRow&)>& sink) override
+    {
+        if (name != "study")
+            return false;
+        for (int i = 0; i < m_rows; ++i) {
+            if (i == m_failAt)
+                throw StoreError("the disk went away");
+            ExportRow row;
+            row.link = 1;
+            row.participant.pid = "p" + std::to_string(i);
+            row.result.sessionId = "s" + std::to_string(i);
+            row.result.receivedAtMs = 1765000000000;
+            row.result.verdict = "refused";
+            row.result.reason = "early-tick";
+            ++handedOut;
+            if (!sink(row))
+                break;
+        }
+        return true;
+    }
+
+    std::atomic<int> handedOut = 0;
+
+    void setCollectorTokenHash(const TokenHash&) override { unused(); }
+    std::optional<TokenHash> collectorTokenHash() override { unused(); }
+    void addCollectorLogin(const TokenHash&, std::int64_t) override { unused(); }
+    bool collectorLoginValid(const TokenHash&, std::int64_t) override { unused(); }
+    void removeCollectorLogin(const TokenHash&) override { unused(); }
+    void createStudy(const StudySettings&, const std::vector<TokenHash>&) override { unused(); }
+    bool deleteStudy(const std::string&) override { unused(); }
+    std::int64_t eraseParticipant(const std::string&) override { unused(); }
+    std::vector<StudySummary> studies() override { unused(); }
+    OpenedSession openSession(const TokenHash&, const NewSession&, const std::string&, const OpeningLimits&) override
+    {
+        unused();
+    }
+    std::optional<SessionRecord> findSession(const std::string&) override { unused(); }
+    std::optional<ResultRecord> findResult(const std::string&) override { unused(); }
+    ResultRecord storeResultOnce(const ResultRecord&) override { unused(); }
+    ReportFiling fileClockReport(const std::string&, const ClockReportRecord&, const ReportLimits&) override
+    {
+        unused();
+    }
+    std::vector<ClockReportRecord> clockReports(const std::string&) override { unused(); }
+    void backup(const std::string&) override { unused(); }
+
+private:
+    [[noreturn]] static void unused() { throw std::logic_error("not part of an export"); }
+    int m_rows;
+    int m_failAt;
+};
+
+TEST(StudyExportTest, ALongTableComesWholeAndInOrder)
+{
+    ManyRowsStore store(5000);
+    for (const auto format : {StudyExport::Format::Csv, StudyExport::Format::Json}) {
+        std::string text;
+        int chunks = 0;
+        EXPECT_TRUE(StudyExport(store, format).write("study", [&](std::string_view chunk) {
+            return text += chunk, ++chunks, true;
+        }));
+        EXPECT_GT(chunks, 1);
+        if (format == StudyExport::Format::Json) {
+            const nlohmann::json rows = nlohmann::json::parse(text);
+            ASSERT_EQ(rows.size(), 5000u);
+            for (std::size_t i = 0; i < rows.size(); ++i)
+                ASSERT_EQ(rows[i]["line"], i + 1) << i;
+            EXPECT_EQ(rows[4999]["pid"], "p4999");
+        } else {
+            std::size_t lines = 0, at = 0;
+            for (std::size_t end; (end = text.find('\n', at)) != std::string::npos; at = end + 1, ++lines) {
+                if (lines > 0) {
+                    ASSERT_TRUE(text.compare(at, std::to_string(lines).size() + 1, std::to_string(lines) + ";") == 0)
+                        << text.substr(at, 40);
+                }
+            }
+            EXPECT_EQ(lines, 5001u); // the header and every row
+        }
+    }
+    EXPECT_FALSE(StudyExport(store, StudyExport::Format::Csv).write("another", [](std::string_view) { return true; }));
+}
+
+TEST(StudyExportTest, AReaderThatGoesAwayStopsTheReadingAndAFailingStoreFailsTheExport)
+{
+    ManyRowsStore large(1'000'000);
+    int chunks = 0;
+    EXPECT_TRUE(StudyExport(large, StudyExport::Format::Csv).write("study", [&](std::string_view) { return ++chunks < 2; }));
+    EXPECT_EQ(chunks, 2);
+    // Stopped a few batches past what was written, not at the table's end.
+    EXPECT_LT(large.handedOut, 100'000);
+
+    ManyRowsStore failing(5000, 3000);
+    EXPECT_THROW(StudyExport(failing, StudyExport::Format::Json).write("study", [](std::string_view) { return true; }),
+                 StoreError);
+}
 
 TEST(StudyExportTest, ParticipantIdsFromOutsideAreWrittenInTheirDisplayForm)
 {

@@ -44,7 +44,7 @@ public:
     ReportFiling fileClockReport(const std::string& sessionId, const ClockReportRecord& report,
                                  const ReportLimits& limits) override;
     std::vector<ClockReportRecord> clockReports(const std::string& sessionId) override;
-    bool exportStudy(const std::string& name, const std::function<bool(const ExportRow&)>& sink) override;
+    bool exportStudy(const std::string& name, const std::function<bool(ExportRow&)>& sink) override;
     // PostgreSQL's copy is pg_dump's: throws StoreError saying so.
     void backup(const std::string& path) override;
 

@@ -16,8 +16,8 @@ class Connection;
 }
 
 // The store in one SQLite file, in WAL mode with synchronous=FULL: a committed transaction is on
-// disk when the call returns. One connection writes, behind a lock; an export reads on a
-// connection of its own, beside the writer. Results arriving together are committed together
+// disk when the call returns. One connection writes, behind a lock; the submissions' lookups read
+// on a second one, and an export on a connection of its own, beside the writer. Results arriving together are committed together
 // (group commit): each caller still returns only once its row is on disk, but one flush to the
 // disk serves them all, so the disk's flushes per second no longer bound the results per second.
 class SqliteStore final : public Store {
@@ -48,7 +48,7 @@ public:
     ReportFiling fileClockReport(const std::string& sessionId, const ClockReportRecord& report,
                                  const ReportLimits& limits) override;
     std::vector<ClockReportRecord> clockReports(const std::string& sessionId) override;
-    bool exportStudy(const std::string& name, const std::function<bool(const ExportRow&)>& sink) override;
+    bool exportStudy(const std::string& name, const std::function<bool(ExportRow&)>& sink) override;
     void backup(const std::string& path) override;
 
 private:
@@ -68,6 +68,10 @@ private:
     std::string m_path;
     std::mutex m_writing;
     std::unique_ptr<sqlite::Connection> m_connection;
+    // The submissions' lookups read on a connection of their own: in WAL they need not wait
+    // behind the writer, which holds m_writing through each group commit's sync to disk.
+    std::mutex m_reading;
+    std::unique_ptr<sqlite::Connection> m_reader;
 
     std::mutex m_pendingLock;
     std::condition_variable m_groupDone;

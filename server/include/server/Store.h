@@ -161,8 +161,9 @@ public:
     virtual std::vector<ClockReportRecord> clockReports(const std::string& sessionId) = 0;
 
     // Hands the study's rows to `sink` in the order they arrived, reading as it goes; false when
-    // there is no such study. The sink returns false to stop.
-    virtual bool exportStudy(const std::string& name, const std::function<bool(const ExportRow&)>& sink) = 0;
+    // there is no such study. The sink returns false to stop; it may move the row's texts away,
+    // as each row is read afresh.
+    virtual bool exportStudy(const std::string& name, const std::function<bool(ExportRow&)>& sink) = 0;
 
     // Copies the whole database into a new file while others go on using it.
     virtual void backup(const std::string& path) = 0;
