@@ -1,13 +1,17 @@
 // The collector's decoder (the one binding of the batch decoder, web/collector/CollectorSession.cpp)
 // under node, for the tests that read the codes the WebAssembly builds make.
+import { readFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import { join, resolve } from 'node:path';
 
 const require = createRequire(import.meta.url);
 
-// The collector's module of the web build in WEB_BUILD_DIR (build-web/web).
+// The collector's module of the web build in WEB_BUILD_DIR (build-web/web). Its bytes are handed to
+// it, as the page's worker hands them: left to itself under a node that has fetch, the module
+// would fetch its .wasm by a file's path, which fetch cannot read.
 export function loadCollectorModule(webDir) {
-  return require(resolve(webDir, 'collector', 'brindova-collector.js'))();
+  const folder = resolve(webDir, 'collector');
+  return require(join(folder, 'brindova-collector.js'))({ wasmBinary: readFileSync(join(folder, 'brindova-collector.wasm')) });
 }
 
 // Reads `text` as the collector's page reads a file: rows as brindova-code decode --json writes
