@@ -347,7 +347,9 @@ test('at 1366×768 every column is in view, «Забыть ключ» only with 
   await page.close();
 });
 
-test('the decoder starts without a request, not even for its own data: URL (which the policy refuses)', async () => {
+// WebDriver runs no script of the test's before the page's own, so WebKit cannot watch the worker.
+const noHookBeforeThePage = browserName === 'webkit' ? 'no script before the page\'s own over WebDriver' : false;
+test('the decoder starts without a request, not even for its own data: URL (which the policy refuses)', { skip: noHookBeforeThePage }, async () => {
   const page = await browser.newPage();
   // Every worker the page starts runs a hook first that reports each fetch it makes.
   await page.evaluateOnNewDocument(() => {
