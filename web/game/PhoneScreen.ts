@@ -4,6 +4,7 @@
 // for landscape: where the browser allows (Chrome on Android), the game fills the screen turned;
 // where it does not (Safari on the iPhone, a desktop), nothing changes and nothing fails.
 import { pageTexts } from './PageTexts';
+import { pageMain } from './PageMain';
 
 /** Adds the note that asks to turn the phone; it shows only while the screen is narrow and upright. */
 export function askToTurnWhenUpright(document: Document): HTMLElement {
@@ -11,7 +12,7 @@ export function askToTurnWhenUpright(document: Document): HTMLElement {
   note.className = 'turn-note';
   note.setAttribute('role', 'note');
   note.textContent = pageTexts.turnPhone;
-  document.body.append(note);
+  pageMain(document).append(note);
   return note;
 }
 

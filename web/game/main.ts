@@ -13,6 +13,7 @@ import { StartScreen } from './StartScreen';
 import { StudyMode } from './study/StudyMode';
 import { PageTimerHost } from './TimerBank';
 import { atNextGesture, userActivated } from './UserActivation';
+import { pageMain } from './PageMain';
 
 declare global {
   interface Window {
@@ -33,7 +34,7 @@ function sayTheSoundWaits(): void {
   note.className = 'sound-waits';
   note.setAttribute('role', 'status');
   note.textContent = pageTexts.soundWaits;
-  document.body.append(note);
+  pageMain(document).append(note);
   atNextGesture(window, () => note.remove());
 }
 
@@ -94,7 +95,7 @@ async function main(): Promise<void> {
   loading?.moduleLoaded();
   const timerHost = new PageTimerHost();
   const makePage = (seed?: string) =>
-    new GamePage({ brindova, parent: document.getElementById('game-main') ?? document.body, media, timerHost, secondsSinceMidnight, seed, observer: study?.observer });
+    new GamePage({ brindova, parent: pageMain(document), media, timerHost, secondsSinceMidnight, seed, observer: study?.observer });
   const keepResult = (page: GamePage) => lastResults.keepFrom(page.window);
   // Kept for play with no network from the next visit on, whether or not this one starts a game.
   registerOfflinePlayWhenIdle();

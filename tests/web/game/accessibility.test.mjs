@@ -160,6 +160,18 @@ async function startScreen() {
     assert.deepEqual(faults, []);
     await page.close();
   }
+  // The shipped start screen as a returning player sees it on a phone held upright: the last game's
+  // code kept on the device, and the note that asks to turn the phone, both in the main landmark.
+  const { page, faults } = await open(gameServer.origin + '/', '#Frame3');
+  await page.evaluate(() => localStorage.setItem('brindova-last-result', JSON.stringify({ code: 'J23DW-61TBR-0R182-FDSS8-3F4R1', date: '2026-12-14', time: '21:05' })));
+  await page.setViewport({ width: 390, height: 844, isMobile: true, hasTouch: true });
+  await page.reload({ waitUntil: 'load' });
+  await page.waitForSelector('.turn-note', { visible: true, timeout: 60_000 });
+  await page.waitForSelector('.study-panel', { visible: true, timeout: 60_000 });
+  await page.evaluate(axeSource);
+  assert.deepEqual(await axeFindings(page), [], 'findings on an upright phone\'s start screen with the last result');
+  assert.deepEqual(faults, []);
+  await page.close();
 }
 
 // Tab's way through the page, from a button before the game to one after it (the browser's own
@@ -232,7 +244,7 @@ async function tabMovesOn() {
 
 try {
   await test('axe finds nothing serious or critical in any phase; the numbers are named and the questions announced', everyPhase);
-  await test('axe finds nothing serious or critical on the shipped page\'s start screen, at a study link too', startScreen);
+  await test('axe finds nothing serious or critical on the shipped page\'s start screen, at a study link, and on an upright phone with the last result kept', startScreen);
   await test('Tab moves through the reachable controls and out of the page, and the keys still play', tabMovesOn);
 } finally {
   await browser.close();

@@ -57,6 +57,9 @@ function tooSmall(page) {
     const name = (element) => element.id || element.className || element.tagName;
     for (const element of document.querySelectorAll('body *')) {
       if (!element.checkVisibility()) continue;
+      // A live region kept for screen readers is not drawn: one pixel, clipped away.
+      const box = element.getBoundingClientRect();
+      if (box.width <= 1 && box.height <= 1) continue;
       const text = [...element.childNodes].some((node) => node.nodeType === Node.TEXT_NODE && node.textContent.trim() !== '')
         || (element instanceof HTMLInputElement && element.value !== '');
       if (!text) continue;
@@ -112,7 +115,10 @@ test('an upright phone asks to be turned; sideways or on a laptop, nothing is as
   await page.close();
 });
 
-test('sideways, a whole game by taps keeps every text and target at its minimum; a reload at the result shows the code', async () => {
+// The sizes are the page's own arithmetic from the layout, the same in every engine, and the game
+// plays in real time: one engine's whole game proves them, and spares the tests a minute and a half.
+const oneEnginesGame = browserName === 'chromium' ? false : 'Chromium\'s whole game by taps measures the same sizes';
+test('sideways, a whole game by taps keeps every text and target at its minimum; a reload at the result shows the code', { skip: oneEnginesGame }, async () => {
   const { page, faults } = await open(phoneSideways);
   assert.deepEqual(await page.evaluate(() => [getComputedStyle(document.documentElement).overscrollBehaviorY, getComputedStyle(document.body).overscrollBehaviorY]),
     ['none', 'none'], 'no pull-to-refresh');

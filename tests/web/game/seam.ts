@@ -9,6 +9,7 @@ import { GamePage } from '../../../web/game/GamePage';
 import type { MediaHost } from '../../../web/game/MediaHost';
 import { PageTimerHost } from '../../../web/game/TimerBank';
 import { VirtualTimerHost } from './SetClockTimerHost';
+import { pageMain } from '../../../web/game/PageMain';
 
 declare global {
   interface Window {
@@ -113,7 +114,7 @@ export class Seam {
     for (const [label, caption] of Object.entries(start.captions)) this.captions.set(label, caption);
     this.page = new GamePage({
       brindova,
-      parent: document.getElementById('game-main') ?? document.body,
+      parent: pageMain(document),
       media: this.media,
       timerHost: this.clock,
       secondsSinceMidnight: () => (this.timeOfDay.seconds + (this.clock.now() - this.timeOfDay.setAt) / 1000) % 86400,

@@ -8,6 +8,7 @@ import { SilentMediaHost } from '../../../web/game/SilentMediaHost';
 import { StartScreen } from '../../../web/game/StartScreen';
 import { StudyMode } from '../../../web/game/study/StudyMode';
 import { VirtualTimerHost } from './SetClockTimerHost';
+import { pageMain } from '../../../web/game/PageMain';
 
 export interface StudySeam {
   page: GamePage;
@@ -54,7 +55,7 @@ async function main(): Promise<void> {
   const studyObserver = study.observer;
   const page = new GamePage({
     brindova,
-    parent: document.getElementById('game-main') ?? document.body,
+    parent: pageMain(document),
     media: new SilentMediaHost(document),
     timerHost: clock,
     // The time of day runs with the page's clock, as a real one does.

@@ -10,6 +10,7 @@ import { type Fetch, SessionClient } from './SessionClient';
 import { type StudyLink, studyLinkAt } from './StudyLink';
 import { StudyPanel } from './StudyPanel';
 import { studyTexts } from './StudyTexts';
+import { pageMain } from '../PageMain';
 
 /** What the study needs of the game on the page. */
 export interface StudyGame extends CheckpointSource {
@@ -85,7 +86,7 @@ export class StudyMode {
     const waiting = this.document.createElement('p');
     waiting.className = 'page-message';
     waiting.textContent = studyTexts.opening;
-    this.document.body.append(waiting);
+    pageMain(this.document).append(waiting);
     const opening = await this.client.open(this.link);
     waiting.remove();
     switch (opening.kind) {

@@ -2,6 +2,7 @@
 // the network, verified), the code of an earlier game when there is one, and the study's
 // completion link. A view only: the study mode says what it shows.
 import { studyTexts } from './StudyTexts';
+import { pageMain } from '../PageMain';
 
 export class StudyPanel {
   readonly element: HTMLElement;
@@ -36,7 +37,7 @@ export class StudyPanel {
     this.completion.rel = 'noreferrer';
     this.completion.hidden = true;
     this.element.append(this.note, this.codeLine, this.completion);
-    document.body.append(this.element);
+    pageMain(document).append(this.element);
   }
 
   say(note: string): void {
