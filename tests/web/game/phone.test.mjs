@@ -111,7 +111,13 @@ test('an upright phone asks to be turned; sideways or on a laptop, nothing is as
   assert.equal(await turnNote(page), null, 'sideways: no note');
   await page.setViewport({ width: 1366, height: 768 });
   assert.equal(await turnNote(page), null, 'on a laptop: no note');
-  assert.deepEqual(faults, []);
+  // Turned and moved to another screen, the pictures are chosen anew for the new width and density,
+  // and a load of the old choice is dropped: Firefox reports each such load that its service worker
+  // answered as failed. What matters is that every picture is then drawn.
+  await page.waitForFunction(() => [...document.querySelectorAll('img')].every((image) => image.currentSrc === '' || (image.complete && image.naturalWidth > 0)),
+    { timeout: 30_000, polling: 100 });
+  const droppedLoad = /^Failed to load ‘[^’]*\/figures\/figure-\d\d(@2x)?\.png’\. A ServiceWorker intercepted the request and encountered an unexpected error\.$/;
+  assert.deepEqual(faults.filter((fault) => !droppedLoad.test(fault)), []);
   await page.close();
 });
 
