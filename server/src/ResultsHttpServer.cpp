@@ -343,11 +343,13 @@ struct ResultsHttpServer::Routes {
                     r.set_header("Cache-Control", "no-store");
                     const bool json = format == StudyExport::Format::Json;
                     r.set_header("Content-Disposition", std::string("attachment; filename=\"study.") + (json ? "json\"" : "csv\""));
-                    // Written as it is read: the rows never wait in memory together. The JSON's type
-                    // names its charset, which also keeps cpp-httplib from compressing it: its Brotli
-                    // runs at the highest quality, about a megabyte a second here, and the view's
-                    // table reads this download (a study of 80 MB took minutes in a browser; curl,
-                    // which asks for no compression, seconds).
+                    // Written as it is read: the rows never wait in memory together. And unpacked:
+                    // cpp-httplib packs a text answer in the encoding the client prefers, and its
+                    // Brotli runs at the highest quality, about a megabyte a second here (a study of
+                    // 80 MB took minutes in a browser; curl, which asks for no packing, seconds).
+                    // The library reads what the client accepts from the request once this handler
+                    // has returned, so the request is told it accepts no packing.
+                    const_cast<httplib::Request&>(q).headers.erase("Accept-Encoding");
                     r.set_chunked_content_provider(
                         json ? "application/json; charset=utf-8" : "text/csv; charset=utf-8",
                         [this, name, format](std::size_t, httplib::DataSink& sink) {

@@ -140,10 +140,15 @@ TEST_F(CollectorViewTest, TheStudysPageCountsByVerdictAndItsDownloadsAreTheExpor
             expected += chunk;
             return true;
         });
-        const auto download = server.client().Get(path, with(cookie));
+        // Asked as a browser asks: every encoding it reads, Brotli first.
+        httplib::Headers asked = with(cookie);
+        asked.emplace("Accept-Encoding", "gzip, deflate, br");
+        const auto download = server.client().Get(path, asked);
         ASSERT_TRUE(download);
         EXPECT_EQ(download->status, 200);
         EXPECT_EQ(download->body, expected);
+        // Sent as it is read, unpacked: the HTTP library's Brotli would pass a megabyte a second.
+        EXPECT_EQ(download->get_header_value("Content-Encoding"), "");
         EXPECT_NE(download->get_header_value("Content-Security-Policy").find("connect-src 'self'"), std::string::npos);
     }
 }
