@@ -344,11 +344,10 @@ struct ResultsHttpServer::Routes {
                     const bool json = format == StudyExport::Format::Json;
                     r.set_header("Content-Disposition", std::string("attachment; filename=\"study.") + (json ? "json\"" : "csv\""));
                     // Written as it is read: the rows never wait in memory together. And unpacked:
-                    // cpp-httplib packs a text answer in the encoding the client prefers, and its
-                    // Brotli runs at the highest quality, about a megabyte a second here (a study of
-                    // 80 MB took minutes in a browser; curl, which asks for no packing, seconds).
-                    // The library reads what the client accepts from the request once this handler
-                    // has returned, so the request is told it accepts no packing.
+                    // the export writes tens of megabytes a second, a pace even gzip would slow (the
+                    // library's Brotli, a megabyte a second, made a study of 80 MB take minutes in a
+                    // browser). The library reads what the client accepts from the request once this
+                    // handler has returned, so the request is told it accepts no packing.
                     const_cast<httplib::Request&>(q).headers.erase("Accept-Encoding");
                     r.set_chunked_content_provider(
                         json ? "application/json; charset=utf-8" : "text/csv; charset=utf-8",
@@ -513,6 +512,19 @@ ResultsHttpServer::ResultsHttpServer(Deciders deciders, Options options)
     http.set_keep_alive_max_count(keepAliveRequests);
     const std::size_t workers = routes.options.workers;
     http.new_task_queue = [workers] { return new httplib::ThreadPool(workers); };
+    // The library compresses a text answer in the encoding the client prefers, and a browser
+    // prefers Brotli, which the library runs at its highest quality: 0.1 to 0.2 s of a core for each
+    // of the page's scripts on every load, where gzip takes milliseconds for a file a tenth larger.
+    // So every request is read as accepting gzip alone. The library reads the request's accepted
+    // encodings when it writes the answer, after every handler.
+    http.set_pre_routing_handler([](const httplib::Request& request, httplib::Response&) {
+        auto& headers = const_cast<httplib::Request&>(request).headers;
+        const bool gzip = request.get_header_value("Accept-Encoding").find("gzip") != std::string::npos;
+        headers.erase("Accept-Encoding");
+        if (gzip)
+            headers.emplace("Accept-Encoding", "gzip");
+        return httplib::Server::HandlerResponse::Unhandled;
+    });
 
     http.Get("/healthz", [](const httplib::Request&, httplib::Response& response) {
         secure(response, apiPolicy);

@@ -194,6 +194,22 @@ TEST(HttpApiTest, EveryAnswerCarriesAContentSecurityPolicy)
     EXPECT_EQ(client.Get("/play/../results.sqlite")->status, 404);
 }
 
+TEST(HttpApiTest, ThePageComesInGzipToABrowserThatPrefersBrotli)
+{
+    // The library's Brotli, at its highest quality, spent a tenth of a second of a core on each of
+    // the page's scripts on every load; gzip takes milliseconds.
+    ServerFixture server;
+    const auto links = server.study("open", 1, 0);
+    const auto page = server.client().Get(("/play/" + links[0]).c_str(), {{"Accept-Encoding", "br, gzip, deflate"}});
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->status, 200);
+    EXPECT_EQ(page->get_header_value("Content-Encoding"), "gzip");
+    const auto plain = server.client().Get(("/play/" + links[0]).c_str(), {{"Accept-Encoding", "br"}});
+    ASSERT_TRUE(plain);
+    EXPECT_EQ(plain->get_header_value("Content-Encoding"), "");
+    EXPECT_EQ(plain->body, page->body);
+}
+
 // Sends raw bytes on a fresh connection and reads until the server answers or closes.
 std::string rawExchange(int port, const std::string& bytes)
 {
