@@ -6,6 +6,7 @@ import * as esbuild from 'esbuild';
 import { copyFileSync, mkdirSync } from 'node:fs';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
+import { browserScript } from './browser-script.mjs';
 
 const here = resolve(dirname(fileURLToPath(import.meta.url)), '..');
 const [outDir] = process.argv.slice(2);
@@ -16,12 +17,8 @@ if (!outDir) {
 const target = join(outDir, 'collector');
 mkdirSync(target, { recursive: true });
 await esbuild.build({
-  bundle: true,
-  format: 'iife',
-  target: ['chrome110', 'firefox115'],
+  ...browserScript,
   minify: true,
-  legalComments: 'none',
-  logLevel: 'warning',
   entryPoints: [join(here, 'collector/view.ts')],
   outfile: join(target, 'view.js'),
 });

@@ -6,6 +6,7 @@ import * as esbuild from 'esbuild';
 import { readFileSync, writeFileSync, mkdirSync } from 'node:fs';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
+import { browserScript } from './browser-script.mjs';
 
 // web/, whose collector/ holds the page's own files.
 const here = resolve(dirname(fileURLToPath(import.meta.url)), '..');
@@ -15,7 +16,7 @@ if (!modulePath || !outDir) {
   process.exit(2);
 }
 
-const common = { bundle: true, write: false, format: 'iife', target: ['chrome110', 'firefox115'], minify: true, legalComments: 'none', logLevel: 'warning' };
+const common = { ...browserScript, write: false, minify: true };
 
 const worker = await esbuild.build({
   ...common,

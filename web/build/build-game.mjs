@@ -19,6 +19,7 @@ import { fileURLToPath } from 'node:url';
 import { writePageFonts } from './page-fonts.mjs';
 import { placeMedia } from './place-media.mjs';
 import { buildOffline } from './build-offline.mjs';
+import { browserScript } from './browser-script.mjs';
 
 // web/, whose game/ holds the page's own files.
 const here = resolve(dirname(fileURLToPath(import.meta.url)), '..');
@@ -41,10 +42,9 @@ rmSync(outDir, { recursive: true, force: true });
 for (const folder of ['fonts', 'figures', 'media']) mkdirSync(join(outDir, folder), { recursive: true });
 
 const script = join(outDir, entry ? basename(entry).replace(/\.ts$/, '.js') : 'game.js');
-const scriptOptions = { bundle: true, format: 'iife', target: ['chrome110', 'firefox115', 'safari16'], legalComments: 'none', logLevel: 'warning' };
-await esbuild.build({ ...scriptOptions, entryPoints: [entry ?? join(here, 'game/main.ts')], outfile: script, minify: !entry });
+await esbuild.build({ ...browserScript, entryPoints: [entry ?? join(here, 'game/main.ts')], outfile: script, minify: !entry });
 // The page's first script, which starts compiling the module as soon as it arrives (index.html).
-await esbuild.build({ ...scriptOptions, entryPoints: [join(here, 'game/moduleStart.ts')], outfile: join(outDir, 'module-start.js'), minify: true });
+await esbuild.build({ ...browserScript, entryPoints: [join(here, 'game/moduleStart.ts')], outfile: join(outDir, 'module-start.js'), minify: true });
 
 // The style goes inside the page, so that the first paint need not wait for a second file (some
 // 20 ms in a fresh headless Chromium on the local server). The page's policy allows that one style

@@ -11,6 +11,7 @@ import { createHash } from 'node:crypto';
 import { copyFileSync, mkdirSync, readdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { dirname, join, relative, resolve, sep } from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
+import { browserScript } from './browser-script.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
 const root = resolve(here, '../..');
@@ -62,12 +63,8 @@ export async function buildOffline(pageDir) {
   await esbuild.build({
     entryPoints: [join(offline, 'service-worker.ts')],
     outfile: join(pageDir, workerFile),
-    bundle: true,
-    format: 'iife',
-    target: ['chrome110', 'firefox115'],
+    ...browserScript,
     minify: true,
-    legalComments: 'none',
-    logLevel: 'warning',
     define: { BRINDOVA_CACHE_NAME: JSON.stringify(cacheName), BRINDOVA_PRECACHE: JSON.stringify(files) },
   });
   return { cacheName, files };

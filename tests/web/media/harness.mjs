@@ -12,6 +12,7 @@ export const root = resolve(here, '../../..');
 // The npm packages are installed in web/node_modules (scripts/install-web-deps).
 const esbuild = createRequire(join(root, 'web/package.json'))('esbuild');
 export { browsers, engineArgument, launch } from '../browser.mjs';
+import { browserScript } from '../../../web/build/browser-script.mjs';
 import { gameSounds, placeMedia } from '../../../web/build/place-media.mjs';
 import { contentType, sendBytes, serveFolder } from '../../../web/serve-game.mjs';
 
@@ -42,12 +43,9 @@ export async function makePageFolder() {
   const levels = await mediaLevels();
   const dir = mkdtempSync(join(tmpdir(), 'brindova-media-'));
   const bundle = await esbuild.build({
+    ...browserScript,
     entryPoints: [join(here, 'media-test-page.ts')],
-    bundle: true,
     write: false,
-    format: 'iife',
-    target: ['chrome110', 'firefox115'],
-    logLevel: 'warning',
   });
   writeFileSync(join(dir, 'page.js'), bundle.outputFiles[0].text);
   writeFileSync(join(dir, 'index.html'),
