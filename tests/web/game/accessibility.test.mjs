@@ -32,11 +32,11 @@ const studyServer = await serveFolder(gameDir, 0, '127.0.0.1', {
 });
 const browser = await launch(browserName);
 
-async function open(url, ready) {
+async function open(url, ready, viewport = { width: 800, height: 640 }) {
   const page = await browser.newPage();
   const faults = [];
   page.on('pageerror', (error) => faults.push(error.message));
-  await page.setViewport({ width: 800, height: 640 });
+  await page.setViewport(viewport);
   await page.goto(url, { waitUntil: 'load' });
   await page.waitForSelector(ready, { timeout: 60_000 });
   // axe is evaluated as the test's own script, which the page's policy does not govern.
@@ -162,13 +162,14 @@ async function startScreen() {
   }
   // The shipped start screen as a returning player sees it on a phone held upright: the last game's
   // code kept on the device, and the note that asks to turn the phone, both in the main landmark.
-  const { page, faults } = await open(gameServer.origin + '/', '#Frame3');
-  await page.evaluate(() => localStorage.setItem('brindova-last-result', JSON.stringify({ code: 'J23DW-61TBR-0R182-FDSS8-3F4R1', date: '2026-12-14', time: '21:05' })));
-  await page.setViewport({ width: 390, height: 844, isMobile: true, hasTouch: true });
-  await page.reload({ waitUntil: 'load' });
+  // A visit of its own keeps the result, as a game would; the phone's visit comes after it (a
+  // reload would cut the first visit's loads short, which Firefox reports as faults).
+  const earlier = await open(gameServer.origin + '/', '#Frame3');
+  await earlier.page.evaluate(() => localStorage.setItem('brindova-last-result', JSON.stringify({ code: 'J23DW-61TBR-0R182-FDSS8-3F4R1', date: '2026-12-14', time: '21:05' })));
+  await earlier.page.close();
+  const { page, faults } = await open(gameServer.origin + '/', '#Frame3', { width: 390, height: 844, isMobile: true, hasTouch: true });
   await page.waitForSelector('.turn-note', { visible: true, timeout: 60_000 });
   await page.waitForSelector('.study-panel', { visible: true, timeout: 60_000 });
-  await page.evaluate(axeSource);
   assert.deepEqual(await axeFindings(page), [], 'findings on an upright phone\'s start screen with the last result');
   assert.deepEqual(faults, []);
   await page.close();
