@@ -3,7 +3,7 @@
 import { formatCount, plural } from './numbers';
 import { verdicts, type Row, type Verdict } from './protocol';
 import { reasonInRussian } from './reasons';
-import type { Column, NumberedRow } from './table';
+import { filterBoxes, type Column, type NumberedRow } from './table';
 
 export const statusNames: Record<Verdict, string> = {
   signed: 'подписан, проверен',
@@ -57,23 +57,10 @@ export function describeShown(shown: number, total: number): string {
 
 /** The status filter: a box per verdict with its count, unchecked for those in `hidden`, which it keeps up to date. */
 export function statusFilter(container: HTMLElement, counts: readonly number[], hidden: Set<Verdict>, changed: () => void) {
-  container.replaceChildren(
-    ...verdicts.map((verdict, index) => {
-      const label = document.createElement('label');
-      label.className = `s-${verdict}`;
-      const box = document.createElement('input');
-      box.type = 'checkbox';
-      box.checked = !hidden.has(verdict);
-      box.dataset.status = verdict;
-      box.onchange = () => {
-        if (box.checked) hidden.delete(verdict);
-        else hidden.add(verdict);
-        changed();
-      };
-      label.append(box, `${statusNames[verdict]} (${formatCount(counts[index] ?? 0)})`);
-      return label;
-    }),
-  );
+  const choices = verdicts.map((verdict, index) => ({
+    value: verdict, name: statusNames[verdict], count: counts[index] ?? 0, className: `s-${verdict}`, data: ['status', verdict] as [string, string],
+  }));
+  filterBoxes(container, choices, hidden, changed);
 }
 
 /** «n кодов: подписан, проверен — a; …. Повторов: d.» from the decoder's counts (its verdicts in order, then duplicates). */

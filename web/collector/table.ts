@@ -2,6 +2,7 @@
 // view (and a few either side) are in the document: a table of a million rows costs the page a
 // few dozen. Used by the collector's page and by the results server's collector view; it decides
 // nothing about the rows, it shows what its columns say.
+import { formatCount } from './numbers';
 
 export interface Cell {
   text: string;
@@ -170,3 +171,35 @@ function cellOf({ text, className, status, badge }: Cell): HTMLTableCellElement 
   if (text.length > 30) td.title = text.length > longestTitle ? `${text.slice(0, longestTitle)}…` : text;
   return td;
 }
+
+/** One choice of a filter: its value, the name and count a box shows, and how the page marks the box. */
+export interface FilterChoice<T> {
+  value: T;
+  name: string;
+  count: number;
+  className: string;
+  /** The box's data attribute and its value, by which a test or a style finds it. */
+  data: [key: string, value: string];
+}
+
+/** A box per choice with its count, unchecked for those in `hidden`, which it keeps up to date. */
+export function filterBoxes<T>(container: HTMLElement, choices: readonly FilterChoice<T>[], hidden: Set<T>, changed: () => void): void {
+  container.replaceChildren(
+    ...choices.map(({ value, name, count, className, data: [key, mark] }) => {
+      const label = document.createElement('label');
+      label.className = className;
+      const box = document.createElement('input');
+      box.type = 'checkbox';
+      box.checked = !hidden.has(value);
+      box.dataset[key] = mark;
+      box.onchange = () => {
+        if (box.checked) hidden.delete(value);
+        else hidden.add(value);
+        changed();
+      };
+      label.append(box, `${name} (${formatCount(count)})`);
+      return label;
+    }),
+  );
+}
+

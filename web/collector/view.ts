@@ -6,7 +6,7 @@
 import { codeColumns, codeRowClass, countText, describeShown, statusFilter, type CodeCells } from './codeColumns';
 import { formatCount } from './numbers';
 import { verdicts, type Verdict } from './protocol';
-import { ResultTable, type Column, type NumberedRow } from './table';
+import { filterBoxes, ResultTable, type Column, type NumberedRow } from './table';
 
 interface StudyRow extends CodeCells, NumberedRow {
   link: number;
@@ -133,23 +133,10 @@ duplicatesOnly.onchange = () => table.refresh();
 function showFilters() {
   const counts = verdicts.map((verdict) => rows.filter((row) => row.status === verdict).length);
   statusFilter(filters, counts, hidden, () => table.refresh());
-  verdictFilters.replaceChildren(
-    ...Object.entries(serverVerdicts).map(([verdict, name]) => {
-      const label = document.createElement('label');
-      label.className = `v-${verdict}`;
-      const box = document.createElement('input');
-      box.type = 'checkbox';
-      box.checked = !hiddenVerdicts.has(verdict);
-      box.dataset.verdict = verdict;
-      box.onchange = () => {
-        if (box.checked) hiddenVerdicts.delete(verdict);
-        else hiddenVerdicts.add(verdict);
-        table.refresh();
-      };
-      label.append(box, `${name} (${formatCount(rows.filter((row) => row.verdict === verdict).length)})`);
-      return label;
-    }),
-  );
+  const choices = Object.entries(serverVerdicts).map(([verdict, name]) => ({
+    value: verdict, name, count: rows.filter((row) => row.verdict === verdict).length, className: `v-${verdict}`, data: ['verdict', verdict] as [string, string],
+  }));
+  filterBoxes(verdictFilters, choices, hiddenVerdicts, () => table.refresh());
 }
 
 // The server's first rows stay until the whole table is read, so that a slow download never
